@@ -22,11 +22,13 @@
 // LevelFileError naming the member and the line. Inside a colour or matrix object a missing
 // element reads as 0.
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -156,6 +158,7 @@ private:
 class JsonMemberVisitor {
 public:
     template <class F>
+        requires(!std::same_as<std::remove_cv_t<F>, JsonMemberVisitor>)
     JsonMemberVisitor(F& function)  // NOLINT: built implicitly from a lambda
         : context_(&function), call_([](void* context, std::string_view key, JsonValueReader& value) {
               (*static_cast<F*>(context))(key, value);
