@@ -16,9 +16,14 @@ function(vantorra_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   vantorra_warnings(${name})
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "VANTORRA_SOURCE_DIR=${PROJECT_SOURCE_DIR};VANTORRA_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  # Tests find the source tree (fixtures, assets) and the build tree (built programs) by these.
+  target_compile_definitions(${name} PRIVATE
+    VANTORRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VANTORRA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  if(ARG_LABELS)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # vantorra_bench(NAME name SOURCES ... DEPS ...): one Google Benchmark program.

@@ -41,12 +41,11 @@ enum class JsonLayout { Indented, Compact };
 
 // Pointer to one member of a record, of one of the value kinds a record file can hold.
 template <class Record>
-using JsonFieldPointer = std::variant<
-    std::string Record::*, int32_t Record::*, float Record::*, bool Record::*,
-    engine::Color Record::*, engine::Matrix4x4 Record::*,
-    std::vector<std::string> Record::*, std::vector<int32_t> Record::*,
-    std::vector<float> Record::*, std::vector<bool> Record::*,
-    std::vector<engine::Color> Record::*, std::vector<engine::Matrix4x4> Record::*>;
+using JsonFieldPointer =
+    std::variant<std::string Record::*, int32_t Record::*, float Record::*, bool Record::*,
+                 engine::Color Record::*, engine::Matrix4x4 Record::*, std::vector<std::string> Record::*,
+                 std::vector<int32_t> Record::*, std::vector<float> Record::*, std::vector<bool> Record::*,
+                 std::vector<engine::Color> Record::*, std::vector<engine::Matrix4x4> Record::*>;
 
 // One member of a record file: its JSON name and the field it holds.
 template <class Record>
@@ -107,13 +106,13 @@ public:
 private:
     char* Reserve(size_t bytes);  // room for `bytes` more; returns the write position
     void Commit(char* end) { used_ = static_cast<size_t>(end - buffer_.data()); }
-    char* BeforeValue(char* p);   // separator and indentation before the next value
+    char* BeforeValue(char* p);  // separator and indentation before the next value
     char* NewLine(char* p, size_t depth) const;
     char* PutFloat(char* p, float value, std::string_view element, size_t index);
     char* PutColor(char* p, const engine::Color& color, size_t depth, size_t index);
     char* PutMatrix(char* p, const engine::Matrix4x4& matrix, size_t depth, size_t index);
-    template <class List, class PutElement>
-    void WriteList(const List& list, size_t bytesPerElement, PutElement put);
+    template <class List, class Bound, class PutElement>
+    void WriteList(const List& list, Bound bound, PutElement put);
     [[noreturn]] void FailNonFinite(float value, std::string_view element, size_t index) const;
 
     JsonLayout layout_;
@@ -146,11 +145,10 @@ public:
     // 1-based line of the value in the text.
     int Line() const;
 
-    struct State;  // the parser's position; defined by the reader
+    struct State;  // the parser's position, known only to the reader
+    explicit JsonValueReader(State& state) : state_(state) {}
 
 private:
-    friend class JsonObjectReader;
-    explicit JsonValueReader(State& state) : state_(state) {}
     State& state_;
 };
 
@@ -158,8 +156,8 @@ private:
 class JsonMemberVisitor {
 public:
     template <class F>
-        requires(!std::same_as<std::remove_cv_t<F>, JsonMemberVisitor>)
-    JsonMemberVisitor(F& function)  // NOLINT: built implicitly from a lambda
+    requires(!std::same_as<std::remove_cv_t<F>, JsonMemberVisitor>)
+        JsonMemberVisitor(F& function)  // NOLINT: built implicitly from a lambda
         : context_(&function), call_([](void* context, std::string_view key, JsonValueReader& value) {
               (*static_cast<F*>(context))(key, value);
           }) {}

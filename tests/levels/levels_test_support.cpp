@@ -1,0 +1,100 @@
+#include "levels_test_support.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/paths.h"
+#include "levels/save_system.h"
+
+namespace vantorra::testing {
+
+TempDataFolder::TempDataFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vantorra-levels-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
+    root_ = pattern + "/";
+    std::filesystem::create_directories(root_ + "data");
+    std::filesystem::create_directories(root_ + "assets");
+    ::setenv("VANTORRA_DATA_DIR", (root_ + "data").c_str(), 1);
+    ::setenv("VANTORRA_ASSETS_DIR", (root_ + "assets").c_str(), 1);
+    engine::paths::ResetForTests();
+    SaveSystem::ResetForTests();
+}
+
+TempDataFolder::~TempDataFolder() {
+    std::error_code error;
+    std::filesystem::remove_all(root_, error);
+    ::unsetenv("VANTORRA_DATA_DIR");
+    ::unsetenv("VANTORRA_ASSETS_DIR");
+    engine::paths::ResetForTests();
+    SaveSystem::ResetForTests();
+}
+
+void WriteFile(const std::string& path, std::string_view content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+LevelData MakeFullLevel() {
+    LevelData level;
+    level.name = "Tower";
+    level.userName = "Maker";
+    level.comment = "Climb to the top";
+    level.Difficulty = 3;
+    level.music = "Track 2";
+    level.endPos = 250.5f;
+    level.baseColor = {0.25f, 0.5f, 0.75f, 1.0f};
+    level.whichBackground = 2;
+    int layerIndex = 0;
+    for (const LevelLayer& layer : kLevelLayers) {
+        auto offset = static_cast<float>(layerIndex);
+        int cells = 2 + layerIndex % 2;
+        for (int cell = 0; cell < cells; ++cell) {
+            (level.*layer.tiles).push_back(std::string(layer.sceneName) + "Tile" + std::to_string(cell));
+            (level.*layer.posesX).push_back(cell - layerIndex);
+            (level.*layer.posesY).push_back(layerIndex * 10 + cell);
+            (level.*layer.colors)
+                .push_back({offset / 32.0f, 0.5f, 1.0f - offset / 64.0f, cell ? 1.0f : 0.5f});
+            engine::Matrix4x4 transform = engine::Matrix4x4::TRS(
+                {0.125f * static_cast<float>(cell), 0, 0}, 90.0f * static_cast<float>(cell), {1, -1, 1});
+            transform(3, 0) = offset;  // some weight on every element
+            (level.*layer.transforms).push_back(transform);
+        }
+        ++layerIndex;
+    }
+    for (int i = 0; i < 3; ++i) {
+        auto f = static_cast<float>(i);
+        level.obj.push_back(i == 0 ? "Portal(Clone)" : i == 1 ? "Zoomer(Clone)" : "ColorChanger(Clone)");
+        level.objPos_x.push_back(1.5f + f);
+        level.objPos_y.push_back(20.25f * f);
+        level.objrotation_z.push_back(45.0f * f);
+        level.objSwitcherSwitchLeft.push_back(i == 2);
+        level.objZoomMagnitude.push_back(i == 1 ? 6.5f : 0.0f);
+        level.objZoomLerpTime.push_back(i == 1 ? 0.3f : 0.0f);
+        level.objZoomBackToDefault.push_back(i == 1);
+        level.objRotateMagnitude.push_back(10.0f * f);
+        level.objRotateLerpTime.push_back(0.5f * f);
+        level.objColorForBack.push_back(i == 2 ? engine::Color{0.2f, 0.1f, 0.7f, 1.0f}
+                                               : engine::Color::black());
+        level.objColorForTint.push_back(i == 2 ? engine::Color{0.9f, 0.8f, 0.1f, 1.0f}
+                                               : engine::Color::white());
+        level.objColorChangeTime.push_back(i == 2 ? 1.25f : 0.0f);
+        level.objChangeColor.push_back(i == 2);
+        level.objChangeTint.push_back(i != 1);
+        level.objPortalEndPos_x.push_back(i == 0 ? -3.0f : 0.0f);
+        level.objPortalEndPos_y.push_back(i == 0 ? 42.0f : 0.0f);
+    }
+    return level;
+}
+
+}  // namespace vantorra::testing
