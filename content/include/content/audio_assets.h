@@ -1,0 +1,33 @@
+#pragma once
+// The generated music and sounds: where they are and what the manifest the build wrote says about
+// them. The files themselves are loaded by the engine's audio from the paths given here.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantorra::content {
+
+struct MusicTrackInfo {
+    std::string name;  // the clip name ("Neon", ...), which levels store as their music
+    std::string file;  // file name inside GeneratedAudioDir()
+    std::string path;  // GeneratedAudioDir() + file
+    float bpm = 0.0f;
+    double length = 0.0;  // seconds, exact (frames / sample rate)
+    bool loops = false;
+};
+
+// The folder of the generated audio, ending in '/': $VANTORRA_AUDIO_DIR when set and not empty,
+// else the folder the build wrote.
+std::string GeneratedAudioDir();
+
+// The level music in manifest order ("Neon", "Pulse", "Ascend", "Drift"). Read from the manifest
+// of GeneratedAudioDir() on first use and again whenever that folder changes. A missing or
+// unreadable manifest is logged as an error and gives an empty list.
+const std::vector<MusicTrackInfo>& MusicTracks();
+
+// The full path of any generated clip by name (level music, "MenuTheme", sound effects), or an
+// empty string when the manifest does not list it.
+std::string AudioClipPath(std::string_view name);
+
+}  // namespace vantorra::content
