@@ -5,13 +5,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 
 namespace engine {
 namespace {
 
 constexpr size_t kMaxBufferedEntries = 4096;
 
+// Platform services may log from their worker threads: every access holds the mutex.
 struct LogState {
+    std::mutex mutex;
     std::deque<LogEntry> entries;
     std::ofstream file;
     std::string filePath;
@@ -51,6 +54,7 @@ void Log::Error(std::string_view message) { Write(LogLevel::Error, message); }
 
 void Log::Write(LogLevel level, std::string_view message) {
     LogState& s = State();
+    std::lock_guard lock(s.mutex);
     std::string line = std::string("[") + LevelName(level) + "] " + std::string(message) + "\n";
     if (s.stderrEnabled) std::cerr << line << std::flush;
     if (s.file.is_open()) {
@@ -64,6 +68,7 @@ void Log::Write(LogLevel level, std::string_view message) {
 
 void Log::OpenFile(const std::string& path, size_t maxBytes) {
     LogState& s = State();
+    std::lock_guard lock(s.mutex);
     s.file.close();
     s.filePath = path;
     s.maxFileBytes = maxBytes;
@@ -73,26 +78,38 @@ void Log::OpenFile(const std::string& path, size_t maxBytes) {
     RotateIfFull(s);
 }
 
-void Log::CloseFile() { State().file.close(); }
+void Log::CloseFile() {
+    std::lock_guard lock(State().mutex);
+    State().file.close();
+}
 
-void Log::SetStderrEnabled(bool enabled) { State().stderrEnabled = enabled; }
+void Log::SetStderrEnabled(bool enabled) {
+    std::lock_guard lock(State().mutex);
+    State().stderrEnabled = enabled;
+}
 
 std::vector<LogEntry> Log::Entries() {
+    std::lock_guard lock(State().mutex);
     const auto& e = State().entries;
     return {e.begin(), e.end()};
 }
 
-void Log::ClearEntries() { State().entries.clear(); }
+void Log::ClearEntries() {
+    std::lock_guard lock(State().mutex);
+    State().entries.clear();
+}
 
 bool Log::Contains(std::string_view fragment) { return Count(fragment) > 0; }
 
 bool Log::Contains(LogLevel level, std::string_view fragment) {
+    std::lock_guard lock(State().mutex);
     for (const auto& e : State().entries)
         if (e.level == level && e.message.find(fragment) != std::string::npos) return true;
     return false;
 }
 
 size_t Log::Count(std::string_view fragment) {
+    std::lock_guard lock(State().mutex);
     size_t n = 0;
     for (const auto& e : State().entries)
         if (e.message.find(fragment) != std::string::npos) ++n;

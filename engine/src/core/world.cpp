@@ -19,6 +19,12 @@ SceneRegistry& Scenes() {
     return registry;
 }
 
+// Index loop: a system may be created (World::System) while the others run; it joins at once.
+template <class F>
+void ForEachSystem(std::vector<std::unique_ptr<EngineSystem>>& systems, F&& fn) {
+    for (size_t i = 0; i < systems.size(); ++i) fn(*systems[i]);
+}
+
 void CollectSubtree(const GameObject* go, std::vector<const GameObject*>& out) {
     out.push_back(go);
     for (Transform* child : go->transform()->children()) CollectSubtree(child->gameObject(), out);
@@ -536,7 +542,7 @@ void World::DoLoadScene(const std::string& name) {
         return;
     }
     for (auto& hook : sceneChangeHooks_) Guard("scene change hook", hook);
-    for (auto& system : systems_) system->OnSceneUnload();
+    ForEachSystem(systems_, [](EngineSystem& system) { system.OnSceneUnload(); });
     std::vector<GameObject*> roots;
     for (GameObject* go : objects_)
         if (!go->transform_->parent() && !go->dontDestroyOnLoad_) roots.push_back(go);
@@ -581,15 +587,17 @@ void World::Step(double unscaledDt) {
     if (unscaledDt < 0) unscaledDt = 0;
     Time::unscaledDeltaTime = static_cast<float>(unscaledDt);
     Time::unscaledTime += unscaledDt;
-    float scaled = std::min(static_cast<float>(unscaledDt), Time::maximumDeltaTime) * Time::timeScale;
+    // Accumulate in double so long runs do not drift from the sum of frame times.
+    const double scaledExact = std::min(unscaledDt, static_cast<double>(Time::maximumDeltaTime)) * Time::timeScale;
+    const float scaled = static_cast<float>(scaledExact);
     Time::deltaTime = scaled;
-    Time::time += scaled;
+    Time::time += scaledExact;
     ++Time::frameCount;
 
-    for (auto& system : systems_) system->BeginFrame();
+    ForEachSystem(systems_, [](EngineSystem& system) { system.BeginFrame(); });
     RunStarts();
 
-    fixedAccumulator_ += scaled;
+    fixedAccumulator_ += scaledExact;
     const double step = Time::fixedDeltaTime;
     while (step > 0 && fixedAccumulator_ >= step - 1e-7) {
         fixedAccumulator_ -= step;
@@ -597,8 +605,8 @@ void World::Step(double unscaledDt) {
         Time::deltaTime = Time::fixedDeltaTime;
         Time::fixedTime += step;
         ForEachRunnable("FixedUpdate", [](Component* c) { c->FixedUpdate(); });
-        for (auto& system : systems_) system->FixedStep(Time::fixedDeltaTime);
-        for (auto& system : systems_) system->AfterFixedStep();
+        ForEachSystem(systems_, [](EngineSystem& system) { system.FixedStep(Time::fixedDeltaTime); });
+        ForEachSystem(systems_, [](EngineSystem& system) { system.AfterFixedStep(); });
         Time::inFixedTimeStep = false;
         Time::deltaTime = scaled;
         RunStarts();
@@ -615,8 +623,8 @@ void World::Step(double unscaledDt) {
         pendingScene_.reset();
         DoLoadScene(name);
     }
-    for (auto& system : systems_) system->EndFrame();
-    for (auto& system : systems_) system->Render();
+    ForEachSystem(systems_, [](EngineSystem& system) { system.EndFrame(); });
+    ForEachSystem(systems_, [](EngineSystem& system) { system.Render(); });
 }
 
 void World::StepFrames(int frames, double dt) {

@@ -1,0 +1,63 @@
+// The log file stays bounded: it rotates into one older file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "engine/log.h"
+#include "temp_data_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(LogFile, RotatesAtItsSizeLimitAndKeepsTheNewestLines) {
+    engine_test::TempDataDir dir;
+    const std::string path = dir.path() + "vantorra.log";
+    engine::Log::SetStderrEnabled(false);
+    engine::Log::OpenFile(path, 4096);
+    for (int i = 0; i < 2000; ++i) engine::Log::Info("line " + std::to_string(i) + " of a long session");
+    engine::Log::Error("the last line");
+    engine::Log::CloseFile();
+
+    EXPECT_LE(fs::file_size(path), 4096u);
+    EXPECT_LE(fs::file_size(path + ".1"), 4096u + 64u);
+    EXPECT_FALSE(fs::exists(path + ".2"));
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("[error] the last line\n"), std::string::npos);
+    EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error, "the last line"));
+
+    // Reopening continues the file and honours the limit already used.
+    engine::Log::OpenFile(path, 4096);
+    engine::Log::Info("after reopening");
+    engine::Log::CloseFile();
+    engine::Log::SetStderrEnabled(true);
+    EXPECT_LE(fs::file_size(path), 4096u + 64u);
+}
+
+TEST(LogFile, LinesFromWorkerThreadsAreNotLost) {
+    engine_test::TempDataDir dir;
+    engine::Log::ClearEntries();
+    engine::Log::SetStderrEnabled(false);
+    engine::Log::OpenFile(dir.path() + "threads.log", 1u << 20);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t)
+        workers.emplace_back([] {
+            for (int i = 0; i < 250; ++i) engine::Log::Warning("worker line");
+        });
+    for (auto& w : workers) w.join();
+    engine::Log::CloseFile();
+    engine::Log::SetStderrEnabled(true);
+    EXPECT_EQ(engine::Log::Count("worker line"), 1000u);
+    std::ifstream in(dir.path() + "threads.log");
+    size_t lines = 0;
+    for (std::string line; std::getline(in, line);) lines += line == "[warning] worker line";
+    EXPECT_EQ(lines, 1000u);
+}
+
+}  // namespace
