@@ -1,13 +1,19 @@
 // vantorra: the game.
-//   vantorra [--headless] [--scene NAME] [--frames N]
+//   vantorra [--headless] [--scene NAME] [--frames N] [--screenshot FILE.png]
+// Without --headless the game opens a window (540 x 960, resizable) with OpenGL and sound.
+// --headless runs the frames with the null renderer and null audio. --screenshot renders
+// offscreen (no display needed) with frames of exactly 1/60 s and writes the last frame as a PNG.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "content/scenes.h"
+#include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/paths.h"
+#include "engine/render_system.h"
+#include "engine/window.h"
 #include "engine/world.h"
 
 namespace {
@@ -16,11 +22,58 @@ struct Options {
     bool headless = false;
     std::string scene;
     long frames = -1;  // -1 = until quit
+    std::string screenshot;
 };
 
 int Usage(const char* message) {
-    std::fprintf(stderr, "vantorra: %s\nusage: vantorra [--headless] [--scene NAME] [--frames N]\n", message);
+    std::fprintf(stderr,
+                 "vantorra: %s\nusage: vantorra [--headless] [--scene NAME] [--frames N] [--screenshot FILE.png]\n",
+                 message);
     return 2;
+}
+
+int RunHeadless(const Options& options) {
+    engine::World world(engine::WorldOptions{.headless = true});
+    engine::CreateMediaSystems(world);
+    world.LoadSceneNow(options.scene);
+    engine::Log::Info("Running scene '" + options.scene + "' headless");
+    const double dt = 1.0 / 60.0;
+    for (long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+        world.Step(dt);
+        if (engine::Application::quitRequested) break;
+        if (options.frames < 0 && frame > 600) break;  // headless without a count: ten seconds
+    }
+    return 0;
+}
+
+int RunWindow(const Options& options) {
+    const bool offscreen = !options.screenshot.empty();
+    if (offscreen) engine::UseOffscreenDriverWithoutDisplay();
+    engine::WindowOptions windowOptions;
+    windowOptions.hidden = offscreen;
+    auto window = engine::Window::Open(windowOptions);
+    if (!window) {
+        std::fprintf(stderr, "vantorra: no window could be opened (see the log); --headless runs without one\n");
+        return 1;
+    }
+    // The World goes before the window: its renderer needs the GL context until it is gone.
+    engine::World world(engine::WorldOptions{.headless = false});
+    auto renderer = engine::CreateGlRenderSystem();
+    if (!renderer) {
+        std::fprintf(stderr, "vantorra: the OpenGL renderer could not start (see the log)\n");
+        return 1;
+    }
+    world.InstallSystem<engine::RenderSystem>(std::move(renderer));
+    if (!offscreen)
+        if (auto audio = engine::CreateSdlAudioSystem()) world.InstallSystem<engine::AudioSystem>(std::move(audio));
+    engine::CreateMediaSystems(world);
+    world.LoadSceneNow(options.scene);
+    engine::Log::Info("Running scene '" + options.scene + "'");
+    engine::RunOptions run;
+    run.frames = options.frames;
+    run.screenshot = options.screenshot;
+    run.fixedTimeStep = offscreen;
+    return engine::RunWindowed(world, *window, run);
 }
 
 }  // namespace
@@ -40,10 +93,17 @@ int main(int argc, char** argv) {
             const char* v = value();
             char* end = nullptr;
             if (!v || (options.frames = std::strtol(v, &end, 10)) < 0 || *end) return Usage("--frames needs a count");
+        } else if (arg == "--screenshot") {
+            const char* v = value();
+            if (!v || !*v) return Usage("--screenshot needs a file name");
+            options.screenshot = v;
         } else {
             return Usage(("unknown argument " + std::string(arg)).c_str());
         }
     }
+    if (options.headless && !options.screenshot.empty()) return Usage("--screenshot needs the renderer: drop --headless");
+    if (!options.screenshot.empty() && options.frames < 0) options.frames = 1;
+    if (options.frames == 0 && !options.screenshot.empty()) return Usage("--screenshot needs at least one frame");
 
     engine::Log::OpenFile(engine::paths::PersistentDataPath() + "vantorra.log");
     vantorra::content::RegisterScenes();
@@ -52,16 +112,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vantorra: no scene named '%s'\n", options.scene.c_str());
         return 1;
     }
-
-    engine::World world(engine::WorldOptions{.headless = true});
-    world.LoadSceneNow(options.scene);
-    engine::Log::Info("Running scene '" + options.scene + "'");
-    const double dt = 1.0 / 60.0;
-    for (long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
-        world.Step(dt);
-        if (engine::Application::quitRequested) break;
-        if (options.frames < 0 && frame > 600) break;  // no window yet: stop after ten seconds
-    }
+    int status = options.headless ? RunHeadless(options) : RunWindow(options);
     engine::Log::Info("Exiting");
-    return 0;
+    return status;
 }

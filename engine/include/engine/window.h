@@ -1,0 +1,70 @@
+#pragma once
+// The game's window and its frame loop.
+//
+// Window::Open makes an SDL2 window with an OpenGL 3.3 core context (the renderer keeps to what
+// OpenGL ES 3.0 also has) and sets engine::Screen to its drawable size in pixels (high-DPI aware).
+// Without a display, SDL's "offscreen" video driver (SDL_VIDEODRIVER=offscreen) gives an EGL
+// context with no X server; `UseOffscreenDriverWithoutDisplay` picks it when no display is set.
+
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace engine {
+
+class World;
+
+struct WindowOptions {
+    std::string title = "Vantorra";
+    int width = 540;  // logical size; the drawable may be larger on high-DPI screens
+    int height = 960;
+    bool hidden = false;
+    bool resizable = true;
+    bool highDpi = true;
+};
+
+class Window {
+public:
+    // nullptr (logged) when SDL video or the GL context cannot be had.
+    static std::unique_ptr<Window> Open(const WindowOptions& options);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Handles pending SDL events: pointer events go to the World's InputSystem, typed text and
+    // editing keys to its EventSystem, size changes to engine::Screen; closing the window asks the
+    // application to quit. Returns false once a quit was asked for.
+    bool PollEvents(World& world);
+    void Swap();
+    // Vertical sync on / off; false when the driver cannot change it.
+    bool SetVsync(bool on);
+
+    int drawableWidth() const { return drawableWidth_; }
+    int drawableHeight() const { return drawableHeight_; }
+    SDL_Window* handle() const { return window_; }
+
+private:
+    Window() = default;
+    void UpdateSize();
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    int drawableWidth_ = 0, drawableHeight_ = 0;
+};
+
+// Sets SDL_VIDEODRIVER=offscreen when neither it nor a display ($DISPLAY / $WAYLAND_DISPLAY) is
+// set. Returns true when the offscreen driver is (now) chosen.
+bool UseOffscreenDriverWithoutDisplay();
+
+struct RunOptions {
+    long frames = -1;           // -1: until the application quits
+    std::string screenshot;     // when set: a PNG of the last frame is written there
+    bool fixedTimeStep = false; // frames of exactly 1/60 s instead of measured time
+};
+
+// Runs frames until `options.frames` have run or the application quits, pacing them to
+// Application::targetFrameRate (or the display's refresh with vsync when it is not set).
+// Returns 0, or 1 when the screenshot could not be written.
+int RunWindowed(World& world, Window& window, const RunOptions& options);
+
+}  // namespace engine

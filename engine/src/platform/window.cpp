@@ -1,0 +1,165 @@
+#include "engine/window.h"
+
+#include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "engine/event_system.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/render_system.h"
+#include "engine/time.h"
+#include "engine/world.h"
+
+namespace engine {
+
+namespace {
+
+// GL drivers are shared objects SDL loads at run time and unloads at shutdown; their allocations
+// then look leaked to LeakSanitizer and shutdown pays for the unload. Keeping every loaded object
+// resident avoids both.
+int PinLoaded(struct dl_phdr_info* info, size_t, void*) {
+    if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+
+}  // namespace
+
+bool UseOffscreenDriverWithoutDisplay() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && *driver) return std::string(driver) == "offscreen";
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((display && *display) || (wayland && *wayland)) return false;
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    return true;
+}
+
+std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Log::Error(std::string("Window: SDL video does not start: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (options.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+    auto window = std::unique_ptr<Window>(new Window());
+    window->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       options.width, options.height, flags);
+    if (!window->window_) {
+        Log::Error(std::string("Window: cannot create the window: ") + SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    window->context_ = SDL_GL_CreateContext(window->window_);
+    if (!window->context_) {
+        Log::Error(std::string("Window: no OpenGL 3.3 core context: ") + SDL_GetError());
+        return nullptr;  // the destructor closes the window
+    }
+    SDL_GL_MakeCurrent(window->window_, window->context_);
+    dl_iterate_phdr(PinLoaded, nullptr);
+    SDL_StopTextInput();  // only while an input field has focus
+    window->UpdateSize();
+    return window;
+}
+
+Window::~Window() {
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (window_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::UpdateSize() {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    if (w <= 0 || h <= 0) SDL_GetWindowSize(window_, &w, &h);
+    drawableWidth_ = std::max(w, 1);
+    drawableHeight_ = std::max(h, 1);
+    Screen::width = drawableWidth_;
+    Screen::height = drawableHeight_;
+}
+
+bool Window::SetVsync(bool on) { return SDL_GL_SetSwapInterval(on ? 1 : 0) == 0; }
+
+void Window::Swap() { SDL_GL_SwapWindow(window_); }
+
+bool Window::PollEvents(World& world) {
+    EventSystem* ui = world.FindSystem<EventSystem>();
+    if (ui && !ui->textInputHook) ui->textInputHook = [](bool on) { on ? SDL_StartTextInput() : SDL_StopTextInput(); };
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                Application::Quit();
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) UpdateSize();
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) Application::Quit();
+                break;
+            case SDL_TEXTINPUT:
+                if (ui) ui->HandleTextInput(e.text.text);
+                break;
+            case SDL_KEYDOWN:
+                if (ui) {
+                    if (e.key.keysym.sym == SDLK_BACKSPACE) ui->HandleKey(EventSystem::Key::Backspace);
+                    if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) ui->HandleKey(EventSystem::Key::Enter);
+                    if (e.key.keysym.sym == SDLK_ESCAPE) ui->HandleKey(EventSystem::Key::Escape);
+                }
+                break;
+            default:
+                world.System<InputSystem>().HandleSdlEvent(e);
+                break;
+        }
+    }
+    return !Application::quitRequested;
+}
+
+int RunWindowed(World& world, Window& window, const RunOptions& options) {
+    using Clock = std::chrono::steady_clock;
+    const bool vsync = window.SetVsync(true);
+    bool vsyncOn = vsync;
+    auto last = Clock::now();
+    auto deadline = last;
+    int status = 0;
+    for (long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+        if (!window.PollEvents(world)) break;
+        auto now = Clock::now();
+        double dt = options.fixedTimeStep ? 1.0 / 60.0 : std::chrono::duration<double>(now - last).count();
+        last = now;
+        world.Step(std::min(dt, 0.25));
+        if (!options.screenshot.empty() && options.frames >= 0 && frame == options.frames - 1) {
+            if (!world.System<RenderSystem>().SaveScreenshot(options.screenshot)) status = 1;
+        }
+        window.Swap();
+        if (Application::quitRequested) break;
+        // Pacing: the game's frame rate when set, else vsync (or 60 without it).
+        const int target = Application::targetFrameRate;
+        const bool wantVsync = target <= 0 && vsync;
+        if (wantVsync != vsyncOn) vsyncOn = window.SetVsync(wantVsync) && wantVsync;
+        if (options.fixedTimeStep && options.frames >= 0) continue;  // offscreen runs go flat out
+        if (!vsyncOn) {
+            auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / (target > 0 ? target : 60)));
+            deadline += period;
+            auto t = Clock::now();
+            if (deadline < t - period) deadline = t;  // fell behind: do not race to catch up
+            if (deadline > t) std::this_thread::sleep_until(deadline);
+        } else {
+            deadline = Clock::now();
+        }
+    }
+    return status;
+}
+
+}  // namespace engine
