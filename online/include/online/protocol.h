@@ -27,20 +27,20 @@ inline constexpr std::string_view kDefaultLevelInfoTagId = "d0b7f41b-8a46-438a-b
 // Limits the service enforces. Every value is configurable on the service; these are the
 // defaults. Text lengths count Unicode code points, data sizes count bytes.
 struct Limits {
-  std::size_t maxDataBytes = 16u * 1024u * 1024u;
-  std::size_t maxNameChars = 128;
-  std::size_t maxDescriptionChars = 2000;
-  std::size_t maxCustomIdChars = 128;
-  std::size_t maxSearchChars = 256;
-  std::size_t maxTagIds = 16;         // per upload and per listing filter
-  std::size_t maxTagIdChars = 64;
-  std::int32_t defaultListLimit = 20;
-  std::int32_t maxListLimit = 100;
+    std::size_t maxDataBytes = 16u * 1024u * 1024u;
+    std::size_t maxNameChars = 128;
+    std::size_t maxDescriptionChars = 2000;
+    std::size_t maxCustomIdChars = 128;
+    std::size_t maxSearchChars = 256;
+    std::size_t maxTagIds = 16;  // per upload and per listing filter
+    std::size_t maxTagIdChars = 64;
+    std::int32_t defaultListLimit = 20;
+    std::int32_t maxListLimit = 100;
 };
 
 // Paths, query parameters, headers and multipart field names.
 inline constexpr std::string_view kSignInPath = "/v1/auth/anonymous";
-inline constexpr std::string_view kContentPath = "/v1/content";            // + "/" + id [+ "/data" | "/subscription"]
+inline constexpr std::string_view kContentPath = "/v1/content";  // + "/" + id [+ "/data" | "/subscription"]
 inline constexpr std::string_view kSubscriptionsPath = "/v1/subscriptions";
 inline constexpr std::string_view kTagsPath = "/v1/tags";
 inline constexpr std::string_view kHealthPath = "/healthz";
@@ -51,7 +51,7 @@ inline constexpr std::string_view kRetryAfterHeader = "Retry-After";
 namespace query {
 inline constexpr std::string_view kOffset = "offset";
 inline constexpr std::string_view kLimit = "limit";
-inline constexpr std::string_view kTags = "tags";              // comma-separated tag identifiers
+inline constexpr std::string_view kTags = "tags";  // comma-separated tag identifiers
 inline constexpr std::string_view kSearch = "search";
 inline constexpr std::string_view kStatistics = "statistics";  // "true" or "false"
 }  // namespace query
@@ -67,70 +67,70 @@ inline constexpr std::string_view kData = "data";          // the file part
 
 // Error codes of the error body, one per kind of refusal.
 namespace error_code {
-inline constexpr std::string_view kBadRequest = "bad_request";              // 400
-inline constexpr std::string_view kUnauthorized = "unauthorized";           // 401
-inline constexpr std::string_view kForbidden = "forbidden";                 // 403
-inline constexpr std::string_view kNotFound = "not_found";                  // 404
-inline constexpr std::string_view kMethodNotAllowed = "method_not_allowed"; // 405
-inline constexpr std::string_view kConflict = "conflict";                   // 409
-inline constexpr std::string_view kPayloadTooLarge = "payload_too_large";   // 413
-inline constexpr std::string_view kInvalidContent = "invalid_content";      // 422
-inline constexpr std::string_view kRateLimited = "rate_limited";            // 429
-inline constexpr std::string_view kInternal = "internal";                   // 500
-inline constexpr std::string_view kUnavailable = "unavailable";             // 503
+inline constexpr std::string_view kBadRequest = "bad_request";               // 400
+inline constexpr std::string_view kUnauthorized = "unauthorized";            // 401
+inline constexpr std::string_view kForbidden = "forbidden";                  // 403
+inline constexpr std::string_view kNotFound = "not_found";                   // 404
+inline constexpr std::string_view kMethodNotAllowed = "method_not_allowed";  // 405
+inline constexpr std::string_view kConflict = "conflict";                    // 409
+inline constexpr std::string_view kPayloadTooLarge = "payload_too_large";    // 413
+inline constexpr std::string_view kInvalidContent = "invalid_content";       // 422
+inline constexpr std::string_view kRateLimited = "rate_limited";             // 429
+inline constexpr std::string_view kInternal = "internal";                    // 500
+inline constexpr std::string_view kUnavailable = "unavailable";              // 503
 }  // namespace error_code
 
 struct SubscriptionCount {
-  std::int64_t allTime = 0;  // players who ever subscribed to the item
+    std::int64_t allTime = 0;  // players who ever subscribed to the item
 };
 
 struct ContentStatistics {
-  std::optional<SubscriptionCount> subscriptionCount;
+    std::optional<SubscriptionCount> subscriptionCount;
 };
 
 // One content item as the service reports it to a caller.
 struct ContentItem {
-  std::string id;
-  std::string name;
-  std::string description;
-  std::string customId;
-  std::string creatorAccountId;  // the creator's player identifier
-  std::string createdAt;         // RFC 3339, UTC, e.g. "2024-05-01T12:34:56.789Z"
-  bool isPublic = false;
-  std::vector<std::string> tagIds;
-  bool isSubscribed = false;  // whether the caller is subscribed
-  std::optional<ContentStatistics> statistics;  // only when asked for
+    std::string id;
+    std::string name;
+    std::string description;
+    std::string customId;
+    std::string creatorAccountId;  // the creator's player identifier
+    std::string createdAt;         // RFC 3339, UTC, e.g. "2024-05-01T12:34:56.789Z"
+    bool isPublic = false;
+    std::vector<std::string> tagIds;
+    bool isSubscribed = false;                    // whether the caller is subscribed
+    std::optional<ContentStatistics> statistics;  // only when asked for
 };
 
 struct ContentPage {
-  std::vector<ContentItem> results;
-  std::int64_t offset = 0;
-  std::int64_t limit = 0;
-  std::int64_t total = 0;  // matching items in all pages
+    std::vector<ContentItem> results;
+    std::int64_t offset = 0;
+    std::int64_t limit = 0;
+    std::int64_t total = 0;  // matching items in all pages
 };
 
 struct Subscription {
-  ContentItem content;
+    ContentItem content;
 };
 
 struct Tag {
-  std::string id;
-  std::string name;
+    std::string id;
+    std::string name;
 };
 
 struct SignInResult {
-  std::string playerId;
-  std::string token;
+    std::string playerId;
+    std::string token;
 };
 
 struct ErrorBody {
-  std::string code;
-  std::string message;
+    std::string code;
+    std::string message;
 };
 
 class ProtocolError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+   public:
+    using std::runtime_error::runtime_error;
 };
 
 std::string WriteItem(const ContentItem& item);

@@ -1,0 +1,150 @@
+// The client's configuration (settings file, environment) and the kept session file.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "engine/log.h"
+#include "engine/paths.h"
+#include "online/content_service_config.h"
+#include "online/session_store.h"
+#include "online_test_support.h"
+
+namespace vantorra::online::testing {
+namespace {
+
+class Configuration : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Log::ClearEntries();
+        engine::Log::SetStderrEnabled(false);
+    }
+    void TearDown() override {
+        engine::Log::SetStderrEnabled(true);
+        unsetenv(std::string(kContentUrlVariable).c_str());
+    }
+    static void WriteSettings(const std::string& text) {
+        std::ofstream(engine::paths::PersistentDataPath() + std::string(kContentSettingsFileName)) << text;
+    }
+    TestDataFolder data_;
+};
+
+TEST_F(Configuration, WithoutSettingsTheServiceDefaultsApply) {
+    const ContentServiceConfig config = LoadContentServiceConfig();
+    EXPECT_EQ(config.serviceUrl, "http://127.0.0.1:8080");
+    EXPECT_EQ(config.tags.level, protocol::kDefaultLevelTagId);
+    EXPECT_EQ(config.tags.levelInfo, protocol::kDefaultLevelInfoTagId);
+    EXPECT_GT(config.requestTimeoutMs, 0);
+    EXPECT_TRUE(engine::Log::Entries().empty());
+}
+
+TEST_F(Configuration, TheSettingsFileAndTheEnvironmentSetTheValues) {
+    WriteSettings(R"({"serviceUrl": "http://10.0.0.7:9000/content/",
+                      "levelTagId": "11111111-2222-4333-8444-555555555555",
+                      "levelInfoTagId": "AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE",
+                      "requestTimeoutSeconds": 2.5, "connectTimeoutSeconds": 1, "unknown": true})");
+    ContentServiceConfig config = LoadContentServiceConfig();
+    EXPECT_EQ(config.serviceUrl, "http://10.0.0.7:9000/content/");
+    EXPECT_EQ(config.tags.level, "11111111-2222-4333-8444-555555555555");
+    EXPECT_EQ(config.tags.levelInfo, "AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE");
+    EXPECT_EQ(config.requestTimeoutMs, 2500);
+    EXPECT_EQ(config.connectTimeoutMs, 1000);
+
+    setenv(std::string(kContentUrlVariable).c_str(), "http://[::1]:7000", 1);
+    config = LoadContentServiceConfig();
+    EXPECT_EQ(config.serviceUrl, "http://[::1]:7000");
+    EXPECT_EQ(config.tags.level, "11111111-2222-4333-8444-555555555555");  // the rest still from the file
+}
+
+TEST_F(Configuration, AnUnusableValueIsLoggedAndKeepsItsDefault) {
+    struct Case {
+        std::string settings;
+        std::string fragment;  // of the logged error
+    };
+    const std::vector<Case> cases = {
+        {"not json", "not a JSON object"},
+        {"[1, 2]", "not a JSON object"},
+        {R"({"serviceUrl": "http://content.example.com"})", "serviceUrl must name the service by an IP address"},
+        {R"({"serviceUrl": 8080})", "serviceUrl is not a text"},
+        {R"({"levelTagId": "level"})", "levelTagId is not a GUID"},
+        {R"({"levelInfoTagId": "d0b7f41b-8a46-438a-bc9c-c2a7358780e"})", "levelInfoTagId is not a GUID"},
+        {R"({"requestTimeoutSeconds": 0})", "requestTimeoutSeconds is not a number"},
+        {R"({"connectTimeoutSeconds": "10"})", "connectTimeoutSeconds is not a number"},
+    };
+    const ContentServiceConfig defaults;
+    for (const Case& c : cases) {
+        engine::Log::ClearEntries();
+        WriteSettings(c.settings);
+        const ContentServiceConfig config = LoadContentServiceConfig();
+        EXPECT_EQ(config.serviceUrl, defaults.serviceUrl) << c.settings;
+        EXPECT_EQ(config.tags, defaults.tags) << c.settings;
+        EXPECT_EQ(config.requestTimeoutMs, defaults.requestTimeoutMs) << c.settings;
+        EXPECT_EQ(config.connectTimeoutMs, defaults.connectTimeoutMs) << c.settings;
+        EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error, c.fragment)) << c.settings;
+    }
+
+    std::remove((engine::paths::PersistentDataPath() + std::string(kContentSettingsFileName)).c_str());
+    setenv(std::string(kContentUrlVariable).c_str(), "127.0.0.1:8080", 1);
+    EXPECT_EQ(LoadContentServiceConfig().serviceUrl, defaults.serviceUrl);
+    EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error, "VANTORRA_CONTENT_URL"));
+}
+
+TEST(ServiceUrl, OnlyHttpToAnIpAddressIsUsable) {
+    for (const char* good : {"http://127.0.0.1:8080", "https://10.0.0.1", "http://[::1]:9000/base/", "http://192.168.1.20/"})
+        EXPECT_EQ(ServiceUrlProblem(good), "") << good;
+    for (const char* bad : {"", "ftp://1.2.3.4", "127.0.0.1:8080", "http://localhost:8080", "http://example.com",
+                            "http://1.2.3", "http://1.2.3.4:0", "http://1.2.3.4:70000", "http://1.2.3.4:", "http://1.2.3.4:8o",
+                            "http://user:pw@1.2.3.4", "http://1.2.3.4/?q=1", "http://1.2.3.4/#top", "http://[::1",
+                            "http://[::1]x", "http://1.2.3.4/a b"})
+        EXPECT_NE(ServiceUrlProblem(bad), "") << bad;
+}
+
+TEST(TagIds, AreGuidTexts) {
+    EXPECT_TRUE(IsGuidText(protocol::kDefaultLevelTagId));
+    EXPECT_TRUE(IsGuidText("AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE"));
+    for (const char* bad : {"", "716fff19-7c91-4aef-af20-4509807a5e4", "716fff19-7c91-4aef-af20-4509807a5e4fa",
+                            "716fff19_7c91-4aef-af20-4509807a5e4f", "716fff19-7c91-4aef-af20-4509807a5e4g"})
+        EXPECT_FALSE(IsGuidText(bad)) << bad;
+}
+
+TEST_F(Configuration, TheSessionFileIsPrivateAndKeepsOneTokenPerService) {
+    const SessionStore sessions;
+    EXPECT_EQ(sessions.path(), engine::paths::PersistentDataPath() + "content_session.json");
+    EXPECT_FALSE(sessions.Load("http://127.0.0.1:8080").has_value());
+
+    sessions.Save("http://127.0.0.1:8080", "first-token");
+    sessions.Save("http://10.0.0.2:8080", "second-token");
+    sessions.Save("http://127.0.0.1:8080", "renewed-token");
+    EXPECT_EQ(sessions.Load("http://127.0.0.1:8080"), "renewed-token");
+    EXPECT_EQ(sessions.Load("http://10.0.0.2:8080"), "second-token");
+    struct stat status {};
+    ASSERT_EQ(stat(sessions.path().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+
+    // A file someone made readable by others is narrowed again when read.
+    chmod(sessions.path().c_str(), 0644);
+    EXPECT_EQ(sessions.Load("http://10.0.0.2:8080"), "second-token");
+    ASSERT_EQ(stat(sessions.path().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+
+    // No temporary file is left beside it.
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(data_.path())) ++files;
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(Configuration, AnUnreadableSessionFileKeepsNoSession) {
+    const SessionStore sessions;
+    for (const char* text : {"garbage", R"({"sessions": []})", R"({"sessions": {"http://127.0.0.1:8080": 5}})",
+                             R"({"sessions": {"http://127.0.0.1:8080": "token with spaces\r\nX-Evil: 1"}})"}) {
+        std::ofstream(sessions.path()) << text;
+        EXPECT_FALSE(sessions.Load("http://127.0.0.1:8080").has_value()) << text;
+    }
+    sessions.Save("http://127.0.0.1:8080", "fresh");  // replaces the unreadable file
+    EXPECT_EQ(sessions.Load("http://127.0.0.1:8080"), "fresh");
+}
+
+}  // namespace
+}  // namespace vantorra::online::testing

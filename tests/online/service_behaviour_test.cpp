@@ -1,0 +1,349 @@
+// The service's behaviour as the game sees it through ContentService, once against the real
+// content server over HTTP and once against the in-memory service: both must agree, so the
+// tests of the online lists can run on the in-memory one.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+#include "online/http_content_service.h"
+#include "online/level_info.h"
+#include "online/memory_content_service.h"
+#include "online_test_support.h"
+
+namespace vantorra::online::testing {
+namespace {
+
+enum class Backend { Memory, Http };
+
+constexpr std::size_t kMaxDataBytes = 64 * 1024;
+
+class ServiceBehaviour : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override {
+        if (GetParam() == Backend::Http) {
+            server_ = std::make_unique<ServerProcess>(
+                serverFolder_.path(), std::vector<std::string>{"--max-data-bytes", std::to_string(kMaxDataBytes),
+                                                               "--rate-per-player", "0", "--rate-per-address", "0"});
+        } else {
+            store_ = std::make_shared<MemoryContentStore>();
+            store_->limits.maxDataBytes = kMaxDataBytes;
+        }
+    }
+
+    bool PollUntilDone(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            for (const auto& client : clients_) client->Poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    template <class T>
+    auto Wait(const engine::Async<T>& async) {
+        EXPECT_TRUE(PollUntilDone([&] { return async.done(); })) << "no answer in time";
+        return async.Get();
+    }
+    // The refusal an operation ended with.
+    template <class T>
+    ServiceError Refusal(const engine::Async<T>& async) {
+        EXPECT_TRUE(PollUntilDone([&] { return async.done(); })) << "no answer in time";
+        try {
+            async.Get();
+        } catch (const ServiceError& error) {
+            return error;
+        }
+        ADD_FAILURE() << "the operation succeeded";
+        return ServiceError("", "");
+    }
+
+    // A new player of the service, not signed in.
+    ContentService& NewClient() {
+        if (GetParam() == Backend::Memory) {
+            clients_.push_back(std::make_unique<MemoryContentService>(store_));
+        } else {
+            sessionFolders_.push_back(std::make_unique<TempFolder>());
+            clients_.push_back(std::make_unique<HttpContentService>(server_->Config(sessionFolders_.back()->path())));
+        }
+        return *clients_.back();
+    }
+    ContentService& NewPlayer() {
+        ContentService& client = NewClient();
+        Wait(client.SignInAnonymously());
+        return client;
+    }
+
+    protocol::ContentItem Create(ContentService& player, const std::string& name, const std::string& description = "",
+                                 std::vector<std::string> tags = {}, std::string data = "bytes",
+                                 bool isPublic = true) {
+        NewContentItem item;
+        item.name = name;
+        item.description = description;
+        item.customId = name;
+        item.isPublic = isPublic;
+        item.tagIds = std::move(tags);
+        std::istringstream stream(std::move(data));
+        return Wait(player.CreateContentItem(item, stream));
+    }
+    std::vector<std::string> Names(ContentService& player, const ListContentOptions& options) {
+        std::vector<std::string> names;
+        for (const protocol::ContentItem& item : Wait(player.ListContentItems(options)).results)
+            names.push_back(item.name);
+        return names;
+    }
+
+    const ContentTagIds tags_;
+    TestDataFolder data_;
+    TempFolder serverFolder_;
+    std::unique_ptr<ServerProcess> server_;
+    std::shared_ptr<MemoryContentStore> store_;
+    std::vector<std::unique_ptr<TempFolder>> sessionFolders_;
+    std::vector<std::unique_ptr<ContentService>> clients_;
+};
+
+TEST_P(ServiceBehaviour, CreatedItemReadsBackWithItsDataAndStatistics) {
+    ContentService& player = NewPlayer();
+    const std::string level = LevelFileText("Lava Tower", "hot and high");
+    const protocol::ContentItem created = Create(player, "Lava Tower", "hot and high", {tags_.level}, level);
+
+    EXPECT_EQ(created.id.size(), 36u);
+    EXPECT_EQ(created.name, "Lava Tower");
+    EXPECT_EQ(created.description, "hot and high");
+    EXPECT_EQ(created.customId, "Lava Tower");
+    EXPECT_EQ(created.creatorAccountId, player.PlayerId());
+    EXPECT_TRUE(created.isPublic);
+    EXPECT_EQ(created.tagIds, std::vector<std::string>{tags_.level});
+    ASSERT_EQ(created.createdAt.size(), 24u) << created.createdAt;  // 2024-05-01T12:34:56.789Z
+    EXPECT_EQ(created.createdAt.back(), 'Z');
+
+    const protocol::ContentItem plain = Wait(player.GetContentItem(created.id, false));
+    EXPECT_EQ(plain.name, created.name);
+    EXPECT_EQ(plain.createdAt, created.createdAt);
+    EXPECT_FALSE(plain.statistics.has_value());
+    EXPECT_FALSE(plain.isSubscribed);
+    const protocol::ContentItem counted = Wait(player.GetContentItem(created.id, true));
+    ASSERT_TRUE(counted.statistics && counted.statistics->subscriptionCount);
+    EXPECT_EQ(counted.statistics->subscriptionCount->allTime, 0);
+
+    EXPECT_EQ(Wait(player.DownloadContentData(created)), level);
+}
+
+TEST_P(ServiceBehaviour, ListingPagesNewestFirstWithTheServiceDefaults) {
+    ContentService& player = NewPlayer();
+    for (int i = 0; i < 5; ++i) Create(player, "Item " + std::to_string(i));
+
+    const protocol::ContentPage all = Wait(player.ListContentItems());
+    EXPECT_EQ(all.limit, 20);
+    EXPECT_EQ(all.offset, 0);
+    EXPECT_EQ(all.total, 5);
+    EXPECT_EQ(Names(player, {}), (std::vector<std::string>{"Item 4", "Item 3", "Item 2", "Item 1", "Item 0"}));
+
+    ListContentOptions page;
+    page.offset = 1;
+    page.limit = 2;
+    EXPECT_EQ(Names(player, page), (std::vector<std::string>{"Item 3", "Item 2"}));
+    page.offset = 4;
+    const protocol::ContentPage last = Wait(player.ListContentItems(page));
+    EXPECT_EQ(last.total, 5);
+    ASSERT_EQ(last.results.size(), 1u);
+    EXPECT_EQ(last.results[0].name, "Item 0");
+    page.offset = 5;
+    EXPECT_TRUE(Names(player, page).empty());
+}
+
+TEST_P(ServiceBehaviour, TagsAndSearchNarrowTheListing) {
+    ContentService& player = NewPlayer();
+    Create(player, "Lava Tower", "hot and high", {tags_.levelInfo}, LevelInfoTextFor("Lava Tower"));
+    Create(player, "Ice Cave", "cold, deep", {tags_.levelInfo}, LevelInfoTextFor("Ice Cave"));
+    Create(player, "Lava Lake", "towering flames", {tags_.level}, LevelFileText("Lava Lake"));
+    Create(player, "Plain", "untagged lava");
+
+    struct Case {
+        std::optional<std::vector<std::string>> tags;
+        std::optional<std::string> search;
+        std::vector<std::string> names;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, std::nullopt, {"Plain", "Lava Lake", "Ice Cave", "Lava Tower"}},
+        {std::vector<std::string>{tags_.levelInfo}, std::nullopt, {"Ice Cave", "Lava Tower"}},
+        {std::vector<std::string>{tags_.level}, std::nullopt, {"Lava Lake"}},
+        {std::vector<std::string>{tags_.level, tags_.levelInfo}, std::nullopt, {}},
+        {std::nullopt, "lava", {"Plain", "Lava Lake", "Lava Tower"}},
+        {std::nullopt, "TOW", {"Lava Lake", "Lava Tower"}},        // start of a word, any case
+        {std::nullopt, "lava tower", {"Lava Lake", "Lava Tower"}},  // every word, in name or description
+        {std::nullopt, "cold ice", {"Ice Cave"}},
+        {std::nullopt, "cave hot", {}},
+        {std::nullopt, "lava OR ice", {}},  // no query syntax: "or" is a word like any other
+        {std::nullopt, "  \"*\" -- () ", {"Plain", "Lava Lake", "Ice Cave", "Lava Tower"}},  // no word at all
+        {std::vector<std::string>{tags_.levelInfo}, "lava", {"Lava Tower"}},
+    };
+    for (const Case& c : cases) {
+        ListContentOptions options;
+        options.tagIds = c.tags;
+        options.search = c.search;
+        EXPECT_EQ(Names(player, options), c.names) << "search \"" << c.search.value_or("") << "\"";
+    }
+}
+
+TEST_P(ServiceBehaviour, PrivateItemsOfOthersDoNotExist) {
+    ContentService& owner = NewPlayer();
+    ContentService& other = NewPlayer();
+    const protocol::ContentItem hidden = Create(owner, "Hidden", "", {}, "secret", false);
+    Create(owner, "Shown");
+
+    EXPECT_EQ(Names(owner, {}), (std::vector<std::string>{"Shown", "Hidden"}));
+    EXPECT_EQ(Names(other, {}), std::vector<std::string>{"Shown"});
+    EXPECT_EQ(Wait(other.ListContentItems()).total, 1);
+    EXPECT_EQ(Refusal(other.GetContentItem(hidden.id, false)).code(), "not_found");
+    EXPECT_EQ(Refusal(other.DownloadContentData(hidden)).code(), "not_found");
+    EXPECT_EQ(Refusal(other.CreateSubscription(hidden.id)).code(), "not_found");
+    EXPECT_EQ(Wait(owner.DownloadContentData(hidden)), "secret");
+}
+
+TEST_P(ServiceBehaviour, OnlyTheCreatorDeletesAnItem) {
+    ContentService& owner = NewPlayer();
+    ContentService& other = NewPlayer();
+    const protocol::ContentItem shown = Create(owner, "Shown");
+    const protocol::ContentItem hidden = Create(owner, "Hidden", "", {}, "bytes", false);
+    Wait(other.CreateSubscription(shown.id));
+
+    const ServiceError forbidden = Refusal(other.DeleteContentItem(shown.id));
+    EXPECT_EQ(forbidden.code(), "forbidden");
+    EXPECT_EQ(forbidden.httpStatus(), 403);
+    EXPECT_EQ(Refusal(other.DeleteContentItem(hidden.id)).code(), "not_found");
+    EXPECT_EQ(Wait(other.ListContentItems()).total, 1);
+
+    Wait(owner.DeleteContentItem(shown.id));
+    EXPECT_EQ(Refusal(owner.GetContentItem(shown.id, false)).code(), "not_found");
+    EXPECT_EQ(Refusal(owner.DeleteContentItem(shown.id)).code(), "not_found");
+    EXPECT_TRUE(Wait(other.ListSubscriptions()).empty());  // the subscription went with the item
+    EXPECT_EQ(Names(owner, {}), std::vector<std::string>{"Hidden"});
+}
+
+TEST_P(ServiceBehaviour, SubscriptionsAreKeptPerPlayerAndCountedOnce) {
+    ContentService& owner = NewPlayer();
+    ContentService& fan = NewPlayer();
+    const protocol::ContentItem first = Create(owner, "First");
+    const protocol::ContentItem second = Create(owner, "Second");
+
+    Wait(fan.CreateSubscription(first.id));
+    Wait(fan.CreateSubscription(first.id));  // twice changes nothing
+    Wait(fan.CreateSubscription(second.id));
+    std::vector<std::string> subscribed;
+    for (const protocol::Subscription& s : Wait(fan.ListSubscriptions())) subscribed.push_back(s.content.name);
+    EXPECT_EQ(subscribed, (std::vector<std::string>{"Second", "First"}));
+    EXPECT_TRUE(Wait(fan.GetContentItem(first.id, false)).isSubscribed);
+    EXPECT_FALSE(Wait(owner.GetContentItem(first.id, false)).isSubscribed);
+    const protocol::ContentPage listed = Wait(fan.ListContentItems());
+    ASSERT_EQ(listed.results.size(), 2u);
+    EXPECT_TRUE(listed.results[0].isSubscribed);
+    EXPECT_FALSE(listed.results[0].statistics.has_value());  // a listing carries no statistics
+
+    // Dropping and renewing a subscription does not count twice.
+    Wait(fan.DeleteSubscription(first.id));
+    EXPECT_FALSE(Wait(fan.GetContentItem(first.id, false)).isSubscribed);
+    Wait(fan.CreateSubscription(first.id));
+    Wait(owner.CreateSubscription(first.id));
+    EXPECT_EQ(Wait(owner.GetContentItem(first.id, true)).statistics->subscriptionCount->allTime, 2);
+
+    Wait(fan.DeleteSubscription(second.id));
+    Wait(fan.DeleteSubscription(second.id));  // not subscribed: still fine
+    EXPECT_EQ(Wait(fan.ListSubscriptions()).size(), 1u);
+    EXPECT_EQ(Refusal(fan.CreateSubscription("00000000-0000-4000-8000-00000000dead")).code(), "not_found");
+}
+
+TEST_P(ServiceBehaviour, UploadsTheServiceCannotAcceptAreRefusedAndChangeNothing) {
+    ContentService& player = NewPlayer();
+    struct Case {
+        const char* what;
+        std::string name;
+        std::vector<std::string> tags;
+        std::string data;
+        const char* code;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"data over the limit", "Big", {}, std::string(kMaxDataBytes + 1, 'x'), "payload_too_large", 413},
+        {"empty name", "", {}, "bytes", "invalid_content", 422},
+        {"name too long", std::string(129, 'n'), {}, "bytes", "invalid_content", 422},
+        {"unknown tag", "Tagged", {"11111111-2222-4333-8444-555555555555"}, "bytes", "invalid_content", 422},
+        {"level item that is no level", "Junk", {tags_.level}, "{\"name\": 5}", "invalid_content", 422},
+        {"info item that is no record", "Junk", {tags_.levelInfo}, "not json", "invalid_content", 422},
+        {"level item that is not UTF-8", "Junk", {tags_.level}, "{\"name\": \"\xff\"}", "invalid_content", 422},
+    };
+    for (const Case& c : cases) {
+        NewContentItem item;
+        item.name = c.name;
+        item.isPublic = true;
+        item.tagIds = c.tags;
+        std::istringstream stream(c.data);
+        const ServiceError error = Refusal(player.CreateContentItem(item, stream));
+        EXPECT_EQ(error.code(), c.code) << c.what << ": " << error.what();
+        EXPECT_EQ(error.httpStatus(), c.status) << c.what;
+    }
+    EXPECT_EQ(Wait(player.ListContentItems()).total, 0);
+}
+
+TEST_P(ServiceBehaviour, MalformedListingsAreRefused) {
+    ContentService& player = NewPlayer();
+    std::vector<ListContentOptions> cases(4);
+    cases[0].limit = 0;
+    cases[1].limit = 101;
+    cases[2].offset = -1;
+    cases[3].search = std::string(257, 'w');
+    for (const ListContentOptions& options : cases) {
+        const ServiceError error = Refusal(player.ListContentItems(options));
+        EXPECT_EQ(error.code(), "bad_request") << error.what();
+        EXPECT_EQ(error.httpStatus(), 400);
+    }
+}
+
+TEST_P(ServiceBehaviour, TagsAreTheTwoConfiguredOnes) {
+    ContentService& player = NewPlayer();
+    const std::vector<protocol::Tag> tags = Wait(player.ListTags());
+    ASSERT_EQ(tags.size(), 2u);
+    EXPECT_EQ(tags[0].name, "level");
+    EXPECT_EQ(tags[0].id, tags_.level);
+    EXPECT_EQ(tags[1].name, "level-info");
+    EXPECT_EQ(tags[1].id, tags_.levelInfo);
+    EXPECT_EQ(player.tagIds(), tags_);
+}
+
+TEST_P(ServiceBehaviour, ACallSignsInFirstOrWaitsForTheSignInUnderWay) {
+    ContentService& newcomer = NewClient();
+    EXPECT_EQ(newcomer.PlayerId(), "");
+    const protocol::ContentItem created = Create(newcomer, "First upload");
+    EXPECT_EQ(newcomer.PlayerId().size(), 36u);
+    EXPECT_EQ(created.creatorAccountId, newcomer.PlayerId());
+    EXPECT_EQ(Wait(newcomer.SignInAnonymously()), newcomer.PlayerId());
+
+    ContentService& player = NewClient();
+    if (auto* memory = dynamic_cast<MemoryContentService*>(&player)) memory->SetLatencyFrames(3);
+    const engine::Async<std::string> signIn = player.SignInAnonymously();
+    const engine::Async<protocol::ContentPage> listing = player.ListContentItems();  // not waiting for the sign-in
+    EXPECT_FALSE(signIn.done());
+    EXPECT_EQ(Wait(listing).total, 1);  // the newcomer's upload
+    EXPECT_EQ(Wait(signIn), player.PlayerId());
+    EXPECT_EQ(Wait(player.SignInAnonymously()), player.PlayerId());  // signed in already: the same player
+}
+
+TEST_P(ServiceBehaviour, AnIdentifierNeverReachesAnotherEndpoint) {
+    ContentService& player = NewPlayer();
+    Create(player, "Item");
+    for (const std::string id : {"../tags", "x/subscription", "?statistics=true", "x#y", ""}) {
+        EXPECT_EQ(Refusal(player.GetContentItem(id, false)).code(), "not_found") << id;
+        EXPECT_EQ(Refusal(player.DeleteContentItem(id)).code(), "not_found") << id;
+    }
+    EXPECT_EQ(Wait(player.ListContentItems()).total, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ServiceBehaviour, ::testing::Values(Backend::Memory, Backend::Http),
+                         [](const ::testing::TestParamInfo<Backend>& info) {
+                             return info.param == Backend::Memory ? "Memory" : "Http";
+                         });
+
+}  // namespace
+}  // namespace vantorra::online::testing

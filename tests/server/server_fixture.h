@@ -1,0 +1,138 @@
+#pragma once
+// Shared set-up of the server tests: a fresh database of either kind, the content server on a
+// free port of 127.0.0.1, and a small HTTP client that speaks the service's protocol.
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "online/protocol.h"
+#include "server/config.h"
+#include "server/content_server.h"
+
+namespace vantorra::server::testing {
+
+enum class Backend { Sqlite, Postgres };
+std::string BackendName(const ::testing::TestParamInfo<Backend>& info);
+
+// A temporary folder, removed with everything in it. It is also the data folder of the test
+// ($VANTORRA_DATA_DIR).
+class TempDir {
+   public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& path() const { return path_; }
+
+   private:
+    std::filesystem::path path_;
+};
+
+// A new empty database of the backend ("sqlite:..." inside dir, or a fresh PostgreSQL schema).
+// Nothing, with the reason in unavailable, when the PostgreSQL test cluster cannot run.
+std::optional<std::string> NewDatabase(Backend backend, const TempDir& dir, std::string& unavailable);
+
+// VANTORRA_SKIP_POSTGRES=1: tests skip, instead of failing, when PostgreSQL cannot run.
+bool SkipPostgres();
+
+// Every file the backend keeps its data in (to look for what must never be stored).
+std::vector<std::filesystem::path> StorageFiles(Backend backend, const TempDir& dir);
+
+// The content server running in this process on its own thread.
+class RunningServer {
+   public:
+    RunningServer(ServerConfig config, RateLimiter::Clock clock = &std::chrono::steady_clock::now);
+    ~RunningServer();
+    int port() const { return port_; }
+    ContentServer& server() { return *server_; }
+
+   private:
+    std::unique_ptr<ContentServer> server_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
+// The test configuration: loopback, a free port, no access log.
+ServerConfig TestConfig(const std::string& database);
+
+// Form parts of an upload; data is the file part. Upload().Name("x").Tags({...}) and so on.
+struct Upload {
+    std::string name = "Level";
+    std::string description;
+    std::string customId;
+    std::string isPublic = "true";
+    std::vector<std::string> tagIds;
+    std::string data = "payload";
+
+    Upload& Name(std::string value) { return Set(name, std::move(value)); }
+    Upload& Description(std::string value) { return Set(description, std::move(value)); }
+    Upload& CustomId(std::string value) { return Set(customId, std::move(value)); }
+    Upload& IsPublic(std::string value) { return Set(isPublic, std::move(value)); }
+    Upload& Tags(std::vector<std::string> value) {
+        tagIds = std::move(value);
+        return *this;
+    }
+    Upload& Data(std::string value) { return Set(data, std::move(value)); }
+
+   private:
+    Upload& Set(std::string& field, std::string value) {
+        field = std::move(value);
+        return *this;
+    }
+};
+
+// One player talking to the service.
+class Player {
+   public:
+    explicit Player(int port);
+    void SignIn();  // fails the test when sign-in does not succeed
+    const std::string& id() const { return id_; }
+    const std::string& token() const { return token_; }
+
+    httplib::Result Get(const std::string& path);
+    httplib::Result Delete(const std::string& path);
+    httplib::Result Put(const std::string& path);
+    httplib::Result Post(const std::string& path, const std::string& body, const std::string& contentType);
+    httplib::Result Send(const Upload& upload);
+
+    // Helpers that expect success and read the answer.
+    protocol::ContentItem Create(const Upload& upload);
+    protocol::ContentPage List(const std::string& query);
+    protocol::ContentItem Item(const std::string& id, bool statistics);
+
+    httplib::Client& http() { return http_; }
+
+   private:
+    httplib::Headers Auth() const;
+    httplib::Client http_;
+    std::string id_;
+    std::string token_;
+};
+
+// A level file the game's reader accepts, and the info record pointing at a level item.
+std::string LevelFileText(const std::string& name, const std::string& comment = "");
+std::string LevelInfoText(const std::string& name, const std::string& levelContentId);
+
+// A test run once per backend, with a fresh database and a server started on demand.
+class ServerTest : public ::testing::TestWithParam<Backend> {
+   protected:
+    void SetUp() override;
+    // Starts the server (replacing a running one); returns its port.
+    int Start(ServerConfig config, RateLimiter::Clock clock = &std::chrono::steady_clock::now);
+    int Start() { return Start(TestConfig(*database_)); }
+
+    TempDir dir_;
+    std::optional<std::string> database_;
+    std::unique_ptr<RunningServer> server_;
+};
+
+// The error code of a refusal body ("" when it is not one).
+std::string ErrorCode(const httplib::Result& result);
+
+}  // namespace vantorra::server::testing

@@ -1,0 +1,147 @@
+// The service's building blocks: digests, identifiers, text checks, rate limits, command line.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "server/config.h"
+#include "server/identifiers.h"
+#include "server/rate_limiter.h"
+#include "server/sha256.h"
+#include "server/text.h"
+
+namespace vantorra::server {
+namespace {
+
+TEST(Sha256, MatchesTheStandardTestVectors) {
+    const struct {
+        std::string input;
+        std::string digest;
+    } cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrs"
+         "mnopqrstnopqrstu",
+         "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
+        {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+        // Lengths around the padding boundaries: the length fits in the last block or needs one more.
+        {std::string(55, 'x'), "d5e285683cd4efc02d021a5c62014694958901005d6f71e89e0989fac77e4072"},
+        {std::string(56, 'x'), "04c26261370ee7541549d16dee320c723e3fd14671e66a099afe0a377c16888e"},
+        {std::string(63, 'x'), "75220b47218278e656f2013bb8f0c455a25eaf01e86c64924e9d48d89776d6f2"},
+        {std::string(64, 'x'), "7ce100971f64e7001e8fe5a51973ecdfe1ced42befe7ee8d5fd6219506b5393c"},
+        {std::string(65, 'x'), "9537c5fdf120482f7d58d25e9ed583f52c02b4e304ea814db1633ad565aed7e9"},
+        {std::string(119, 'x'), "000b48d4edf0fa7bee3c6236ecd2785baa5db4eeb8bb54341b029e0d9fa5fb0c"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Sha256Hex(c.input), c.digest) << c.input.size() << " bytes";
+}
+
+TEST(Identifiers, TokensAndUuidsAreRandomAndWellFormed) {
+    std::set<std::string> seen;
+    for (int i = 0; i < 200; ++i) {
+        const std::string token = NewSessionToken();
+        ASSERT_EQ(token.size(), 64u);
+        EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos);
+        const std::string uuid = NewUuid();
+        ASSERT_EQ(uuid.size(), 36u);
+        EXPECT_EQ(uuid[8], '-');
+        EXPECT_EQ(uuid[14], '4');
+        EXPECT_NE(std::string("89ab").find(uuid[19]), std::string::npos);
+        EXPECT_TRUE(seen.insert(token).second);
+        EXPECT_TRUE(seen.insert(uuid).second);
+    }
+    EXPECT_EQ(FormatRfc3339(std::chrono::system_clock::time_point(std::chrono::milliseconds(1714566896789))),
+              "2024-05-01T12:34:56.789Z");
+}
+
+TEST(Text, Utf8IsCheckedStrictly) {
+    const struct {
+        std::string text;
+        bool valid;
+    } cases[] = {
+        {"plain", true},
+        {"é Über 😀 中", true},
+        {"\xc3", false},                  // cut off
+        {"\x80", false},                  // continuation without a lead
+        {"\xc0\xaf", false},              // overlong "/"
+        {"\xe0\x80\xaf", false},          // overlong, three bytes
+        {"\xed\xa0\x80", false},          // surrogate
+        {"\xf4\x90\x80\x80", false},      // above U+10FFFF
+        {"\xf8\x88\x80\x80\x80", false},  // five-byte form
+        {"\xef\xbf\xbf", true},           // U+FFFF
+        {"\xf4\x8f\xbf\xbf", true},       // U+10FFFF
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsValidUtf8(c.text), c.valid) << c.text;
+    EXPECT_EQ(CountCodePoints("é😀a"), 3u);
+    EXPECT_EQ(TextProblem("ab", 2), "");
+    EXPECT_NE(TextProblem("abc", 2), "");
+    EXPECT_NE(TextProblem(std::string("a\0", 2), 5), "");
+}
+
+TEST(Text, SearchWordsKeepOnlyLettersAndDigits) {
+    using Words = std::vector<std::string>;
+    EXPECT_EQ(SearchWords("Lava  Tower"), (Words{"lava", "tower"}));
+    EXPECT_EQ(SearchWords("' OR 1=1 --"), (Words{"or", "1", "1"}));
+    EXPECT_EQ(SearchWords("\"lava\"* AND (ice)"), (Words{"lava", "and", "ice"}));
+    EXPECT_EQ(SearchWords("Über-Sprung"), (Words{"Über", "sprung"}));
+    EXPECT_EQ(SearchWords("%_\\'\":*&|!"), Words{});
+}
+
+TEST(RateLimiter, RefillsAtTheConfiguredRate) {
+    std::chrono::steady_clock::time_point now{};
+    RateLimiter limiter(120, [&] { return now; });  // 2 a second, bursts of 120
+    for (int i = 0; i < 120; ++i) ASSERT_EQ(limiter.Take("a"), 0) << i;
+    EXPECT_EQ(limiter.Take("a"), 1);
+    EXPECT_EQ(limiter.Take("b"), 0);
+    now += std::chrono::milliseconds(500);
+    EXPECT_EQ(limiter.Take("a"), 0);
+    EXPECT_EQ(limiter.Take("a"), 1);
+    now += std::chrono::hours(1);
+    for (int i = 0; i < 120; ++i) ASSERT_EQ(limiter.Take("a"), 0);  // never more than the bucket holds
+    EXPECT_GT(limiter.Take("a"), 0);
+
+    RateLimiter slow(1, [&] { return now; });
+    EXPECT_EQ(slow.Take("a"), 0);
+    EXPECT_EQ(slow.Take("a"), 60);
+    RateLimiter off(0, [&] { return now; });
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(off.Take("a"), 0);
+}
+
+TEST(CommandLine, ReadsEveryOptionAndRefusesBadOnes) {
+    const ServerConfig config =
+        ParseCommandLine({"--listen", "0.0.0.0:9000", "--database=postgresql://db/content", "--level-tag",
+                          "11111111-2222-3333-4444-555555555555", "--max-data-bytes", "1024",
+                          "--rate-per-player", "0", "--threads", "8", "--access-log", "off"});
+    EXPECT_EQ(config.listenHost, "0.0.0.0");
+    EXPECT_EQ(config.listenPort, 9000);
+    EXPECT_EQ(config.database, "postgresql://db/content");
+    EXPECT_EQ(config.levelTagId, "11111111-2222-3333-4444-555555555555");
+    EXPECT_EQ(config.limits.maxDataBytes, 1024u);
+    EXPECT_EQ(config.ratePerPlayerPerMinute, 0);
+    EXPECT_EQ(config.threads, 8);
+    EXPECT_EQ(config.accessLog, "off");
+
+    const ServerConfig defaults = ParseCommandLine({});
+    EXPECT_EQ(defaults.listenHost, "127.0.0.1");
+    EXPECT_EQ(defaults.database.rfind("sqlite:", 0), 0u);
+    EXPECT_EQ(ParseCommandLine({"--listen", "[::1]:8080"}).listenHost, "::1");
+
+    const std::vector<std::vector<std::string>> bad = {
+        {"--listen", "8080"},
+        {"--listen", "host:99999"},
+        {"--database", "mysql://x"},
+        {"--level-tag", "not-a-guid"},
+        {"--threads", "0"},
+        {"--max-name-chars", "-3"},
+        {"--unknown", "1"},
+        {"--database"},
+        {"--level-tag", std::string(protocol::kDefaultLevelInfoTagId)},
+    };
+    for (const std::vector<std::string>& arguments : bad) {
+        EXPECT_THROW(ParseCommandLine(arguments), ConfigError) << arguments[0];
+    }
+}
+
+}  // namespace
+}  // namespace vantorra::server
