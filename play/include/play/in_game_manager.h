@@ -1,0 +1,284 @@
+#pragma once
+// The controller of one level run, on the object named "GameCanvas" of every level scene: pause,
+// finish, game over, practice checkpoints, camera and screen effects. The player controller reads
+// its flags and calls its operations (game over, camera shake, screen pulse, bloom fade,
+// checkpoints, time freeze).
+//
+// This file holds the whole data model of the run in its declaration order. The operations the
+// player depends on have their behaviour here; the run's own frame loop, panels, stored progress
+// and the remaining operations are filled in by the level run (marked "level run:" below and in
+// in_game_manager.cpp).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/object.h"
+#include "levels/catalogue.h"
+
+namespace engine {
+class AudioClip;
+class Camera;
+class GameObject;
+class Image;
+class PostProcessVolume;
+class Slider;
+class SpriteRenderer;
+class Text;
+class Transform;
+class VirtualCamera;
+}  // namespace engine
+
+namespace vantorra {
+
+class AudioManager;
+class CanvasPreserver;
+class PlayerController;
+
+class InGameManager : public engine::Component {
+    ENGINE_COMPONENT(InGameManager)
+public:
+    InGameManager() = default;
+    InGameManager(const InGameManager&) = default;
+    ~InGameManager() override;
+
+    // ---- data model, in declaration order (scene references and values are set by the scene)
+    engine::Ref<engine::GameObject> PausedPnl, PauseBtn, OverPnl, CompletePnl, AreYouSurePnl;
+    engine::Ref<engine::GameObject> player;  // the object named "Player" outside test play
+    engine::Ref<engine::Camera> secondCam;   // copies the lens size, carries the rotation effect
+    engine::Ref<engine::GameObject> EditorManager, moveThingy, lookThiny, playerResetPos, CEETemplate, editorCanvas;
+    engine::Ref<engine::GameObject> playerStuff;  // the player rig and its start point
+    engine::Ref<engine::GameObject> UICamUnfreezer;
+    engine::Ref<engine::GameObject> finishingSeq;
+    bool isNotPaused = true;
+    bool isGameFinished = false;
+    bool isGameOver = false;
+    bool isTestPlay = false, isCustomLevel = false, isImportedTho = false;
+    engine::Color defaultColor, defaultTint;
+    bool practiceMode = false, isPracticeManual = false;
+    int checkPointClicksNumber = 0;  // taps between practice checkpoints
+    int checkPointClicks = 0;        // countdown to the next tap checkpoint
+    engine::Ref<engine::GameObject> checkPointTemplate;
+    std::vector<engine::Ref<engine::GameObject>> checkPoints;  // oldest first
+    engine::Ref<engine::GameObject> normalPause, practicePause, practicePauseManual;
+    float defaultDeadZoneWidth = 0.0f, defaultSoftZoneWidth = 0.0f, fullDeadZoneWidth = 0.0f, fullSoftZoneWidth = 0.0f;
+    // The framing of the virtual camera (our virtual camera frames its target itself).
+    engine::Ref<engine::VirtualCamera> componentBase;
+    engine::Ref<engine::Transform> thingForX;  // camera freeze target, or none
+    bool camFrozenType1 = false, camFrozenType2 = false;
+    bool setToResetPos = false;
+    float defaultZoom = 18.0f;
+    float testDelayTime = 0.1f;
+    float defaultZoomLerpTime = 0.0f, zoomMagnitude = 0.0f, zoomLerpTime = 0.0f, zoomT = 0.0f;
+    bool changeZoom = false, backToDefaultZoom = false;
+    float rotateMagnitude = 0.0f, rotateLerpTime = 0.0f, rotateT = 0.0f;
+    bool changeRotation = false;
+    float positionT = 0.0f;
+    bool repositionCam = false;
+    engine::Ref<engine::GameObject> background;  // "BackgroundColor"
+    engine::Ref<engine::GameObject> globalVolume;  // "Global Volume"
+    // The volume whose bloom / chromatic aberration settings the effects change.
+    engine::Ref<engine::PostProcessVolume> bloom, chromaticAberration;
+    float lerpTime = 0.0f;
+    engine::Color backgroundColor, tintColor;
+    std::vector<engine::Ref<engine::GameObject>> colorChangerIcons, camChanger1Icons, camChanger2Icons,
+        camPositionerIcons, camZoomerIcons, camRotateIcons, pulserIcons, FakeGrid;
+    float t = 0.0f;
+    bool changeColor = false;
+    float pulseLerpTimeDown = 0.0f;
+    bool pulseScreen = false;
+    float pulseT = 0.0f, pulseValue = 0.0f, origionalBloomValue = 0.0f;
+    engine::Ref<engine::Image> gameOverImage;
+    float gameOverImageAlpha = 0.0f, killLerpTime = 0.0f;
+    bool killBloom = false;
+    float killT = 0.0f;
+    float gameStartSpeed = 1.0f;  // time scale of a running level
+    bool timeFrozen = false;
+    float currentProgress = 0.0f;
+    engine::Ref<engine::Text> gameOverProgressTxt, gameCompleteTxt, attemptTxt;
+    engine::Ref<engine::Transform> startOfLvlPos;
+    engine::Ref<engine::Transform> endOfLvlPos;
+    engine::Ref<engine::Image> GameOverProgressFill, GameCompleteProgressFillbar;
+    float startTime = 0.0f, startTimeForComplete = 0.0f;
+    int attemptCounter = 0, attemptNo = 0, totalAttempts = 0;
+    bool hasReset = false;
+    engine::Ref<engine::GameObject> MusicOnImg, PracticeMusicOnImg, ManualPracticeMusicOnImg, MusicOffImg,
+        PracticeMusicOffImg, ManualPracticeMusicOffImg;
+    engine::Ref<engine::GameObject> PlayerSpotLight;
+    engine::Ref<engine::PostProcessVolume> volume;
+    engine::Ref<engine::SpriteRenderer> backgroundSprite;
+    std::vector<engine::Ref<engine::SpriteRenderer>> AbstractBacks;
+    engine::Ref<PlayerController> playerController;
+    std::string ActiveScene;  // the running scene's name
+    float shakerTimer = 0.0f, shakerTimeTotal = 0.0f, startingIntensity = 0.0f;
+    engine::Ref<engine::VirtualCamera> virtualCamera;
+    engine::Ref<AudioManager> audioMan;
+    bool hasMusic = false;
+    engine::Ref<engine::GameObject> finishLineTemplate;
+    engine::Ref<engine::GameObject> finishLine;
+    bool playSong = true;
+    std::vector<BuildingObjectBase> objectTiles;
+    std::vector<ObjBase> objectBaseObjects;
+    std::vector<engine::Ref<engine::GameObject>> allStuff;
+    engine::Ref<CanvasPreserver> canvasPreserver;
+    std::shared_ptr<const engine::AudioClip> audioTest;
+    engine::Ref<engine::GameObject> endPortalTemplate;
+    bool BackGroundType2 = false;
+    int whichBackground = 0;
+    engine::Ref<engine::GameObject> Background1, Background2, Background3;
+    float levelSize = 0.0f;
+    engine::Ref<engine::GameObject> cam;
+    engine::Ref<engine::Slider> movePlayerSlider, movePlayerSliderHorizontal;
+    float startControlMode = 1.0f;
+    engine::Ref<engine::Text> controlModeTxt;
+    float lastXPos = 0.0f;
+    // Scene. When not empty, the folder a custom level's file is
+    // read from instead of the own-levels folder. A level file started from the command line is
+    // copied to a private folder, so the player's own and imported levels stay untouched.
+    std::string levelFolderOverride;
+    // Scene. The music clips a custom level may name as its music (the game's music resources),
+    // found by clip name.
+    std::vector<std::shared_ptr<const engine::AudioClip>> musicLibrary;
+
+    // ---- lifecycle
+    // level run: scene creation (level building, music clip, background colours).
+    void Awake() override;
+    // Scene start: the references the player relies on and the running state. level run: the
+    // rest of the scene start (panels, attempts, music switch, editor markers).
+    void Start() override;
+    // The decay of the effects the player starts (shake, pulse, death fade). level run: the rest of
+    // the frame loop (music start, finish line, camera framing, zoom, rotation, colour, progress).
+    void Update() override;
+
+    // ---- the run
+    // Every death path calls this before the player's Die. Test play stops the test; practice does
+    // nothing; a normal run ends in the game-over state. level run: attempts, progress and the
+    // level lists of a normal run.
+    void gameOver();
+
+    // ---- practice checkpoints
+    // Places a checkpoint marker at the player (nothing in manual practice).
+    // level run: filling the marker's saved state.
+    void SpawnCheckpoint();
+    // A practice death puts the player back. level run: the full restore of camera, effects,
+    // mode and music.
+    void respawnToCheckPoint();
+
+    // ---- camera and screen effects
+    // Starts a shake of the virtual camera's noise that dies out linearly over `timer` seconds.
+    // Does nothing in test play or practice.
+    void ShakeCamera(float intensity, float timer);
+    // The bloom intensity jumps to `pulseValue` and eases back to its original value.
+    void PulseScreen();
+    // Starts the death fade (bloom, chromatic aberration and the game-over image).
+    void KillBloom();
+    // Toggles the practice time freeze: time stops (time scale 0) until the next tap.
+    void FreezeTime();
+
+    // ---- panels and buttons (bound to the controls of the pause, game-over, completion and
+    // confirmation panels)
+    // Replay: reloads the scene; counts this run's attempt when no death counted it. Passes the
+    // ad pacing gate first (see AdGateOpen). Nothing in test play.
+    void replayGame();
+    // Show / hide the confirmation panel `AreYouSurePnl`.
+    void HomeBtn();
+    void CloseHomeBtn();
+    // Back to the main menu (the attempt counter of the visit restarts at 0); passes the ad gate.
+    // A game started straight into a level (no menu scene) ends the program instead.
+    void actuallyReturnToMenu();
+    // Pause toggle with `PausedPnl` / with the given practice panel.
+    void pauseGameBtn();
+    void practicePauseBtn(engine::GameObject* panel);
+    // Shows the panel if it is hidden, hides it if it is shown.
+    void OpenPnlBtn(engine::GameObject* panel);
+    // Toggles the stored music switch "musicMem" with its images and the three volumes.
+    void MusicBtn();
+    // Stores 0 under the level's progress and attempts keys.
+    void resetProgress();
+    // Reloads the running scene.
+    void ResetScene();
+
+    // ---- practice (the start-point controls and checkpoint editing of practice play)
+    // Reloads the scene when the ad gate is open; always counts an ad pacing action.
+    void restartInPractice();
+    // Destroys the newest checkpoint marker (nothing when there is none).
+    void removeLastCheckPoint();
+    void ResetPlayerPosition();
+    void MovePlayerPos(float no);
+    void ChangeMoverPlayerSlider(float no);
+    void StartChangeXPos();
+    void MovePlayerPosHorizontal();
+    void SliderHoriBackToZero();
+    void ChangeStartControlMode(int mode);
+
+    // ---- editor test play (filled in with the editor; safe no-ops until then)
+    void ResetTestPlay();
+    void BackToEditor();
+
+    // ---- what the run stores
+    // The level's stored keys: "LvlProgress" / "LvlAttempts" + the level name and the length of
+    // its file (read once at scene creation) for custom and imported levels, + the scene name for
+    // built-in levels. Empty when a custom level's file could not be read (nothing is stored then).
+    const std::string& progressKey() const { return progressKey_; }
+    const std::string& attemptsKey() const { return attemptsKey_; }
+    // True when replay and return to the menu act now rather than only counting an ad pacing
+    // action: the stored "IadCount" is above 0, or no built-in level was ever played ("HasPlayed"
+    // 0), in which case the pacing never refills the countdown and the gate stays open.
+    static bool AdGateOpen();
+    // A percentage as the game-over and completion panels show it: rounded to the nearest integer
+    // with halves to the even neighbour (57.5 shows as 58, 56.5 as 56), no decimals, then "%".
+    static std::string PercentText(float value);
+    // Starts the colour change toward `backgroundColor` and `tintColor` (not in practice).
+    void ChangeCol();
+    // Camera freeze toggles: each switches the other type off and returns to the default zoom,
+    // then switches its own type (and the player's screen wrap) off when on, else on.
+    void FreezeCamType1();
+    void FreezeCamType2();
+    // Starts a re-centring of the camera of 0.5 seconds.
+    void PositionCam();
+    void ReturnDefaultZoom();
+    void ChangeZoom(float magnitude, float lerpTime);
+    void ChangeRotation(float magnitude, float lerpTime);
+    // The music fade-out (not in test play or practice).
+    void FadeOutAudio();
+    // Shows the ending sequence and plays "Finishing".
+    void EndingSequenceInit();
+
+private:
+    // The lead of the player (the controller's `mode1PlayerLead`).
+    engine::GameObject* PlayerLead() const;
+    void PlaceLeadOnPlayer();
+    void ResetToStartPointInManualPractice();
+    void SetScreenWrap(bool on);
+
+    // ---- level run internals (in_game_run.cpp, in_game_effects.cpp)
+    // Scene creation of a custom or imported level: the level from its file, music, colours.
+    void BuildLevelFromFile();
+    // Forms the stored keys of the level (reads a custom level's file once).
+    void FormLevelKeys(const std::string& fileText);
+    // Scene start parts.
+    void StartRun();
+    void HideEditorMarkers();
+    void ApplyMusicSwitch(int musicMem);
+    // Frame parts, in the order of the frame loop.
+    void StartMusicOnce();
+    void UpdateCameraFraming(float dt);
+    void UpdateZoomAndRotation(float dt);
+    void UpdateAttemptsAndProgress();
+    void UpdateColorChange(float dt);
+    void UpdateCompletionPanel();
+    void UpdateGameOverPanel();
+    void CleanUpPortals();
+    // Counts this run's attempt once: "inLevelCounter" and the level's attempts key, then the
+    // menu's level list of this kind is refreshed through the carrier.
+    void CountAttempt();
+    void RefreshLevelList();
+    void PlayInterAd();
+    engine::VirtualCamera* Framing() const;
+
+    std::string progressKey_, attemptsKey_;
+};
+
+}  // namespace vantorra

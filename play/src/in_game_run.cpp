@@ -1,0 +1,473 @@
+// The level run: building a custom level from its file, the run's part of scene start, the
+// attempts and progress it stores, the completion and game-over panels, and the buttons of the
+// pause, game-over, completion and confirmation panels.
+#include <cmath>
+#include <string>
+
+#include "engine/audio.h"
+#include "engine/camera.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/render.h"
+#include "engine/tilemap.h"
+#include "engine/time.h"
+#include "engine/ui.h"
+#include "engine/world.h"
+#include "levels/level_store.h"
+#include "levels/tilemap_manager.h"
+#include "play/in_game_manager.h"
+#include "play/player_controller.h"
+#include "run_helpers.h"
+#include "shell/ads_manager.h"
+#include "shell/audio_manager.h"
+#include "shell/canvas_preserver.h"
+#include "shell/pref_keys.h"
+
+namespace vantorra {
+
+using detail::SetActive;
+using detail::SetAllActive;
+using engine::GameObject;
+using engine::Time;
+using engine::Vector3;
+
+namespace {
+
+constexpr float kMusicVolume = 0.7f;
+constexpr float kDeathSoundVolume = 0.3f;
+// The completion panel counts up over this many seconds, the game-over panel over the other.
+constexpr float kCompletePanelSeconds = 2.5f;
+constexpr float kGameOverPanelSeconds = 1.5f;
+constexpr const char* kMainMenuScene = "MainMenu";
+
+void SetText(const engine::Ref<engine::Text>& label, const std::string& text) {
+    if (engine::Text* t = label.get()) t->text = text;
+}
+
+void SetFill(const engine::Ref<engine::Image>& image, float amount) {
+    if (engine::Image* i = image.get()) i->fillAmount = amount;
+}
+
+// The sprites of the direct children of every object of the player's three parallax lists, each
+// once in `out`.
+void CollectParallaxSprites(const PlayerController& pc, std::vector<engine::Ref<engine::SpriteRenderer>>& out) {
+    for (const auto* list : {&pc.scrollBackground, &pc.scrollBackground2, &pc.scrollBackground3})
+        for (const auto& layer : *list)
+            if (GameObject* go = layer.get())
+                for (engine::Transform* child : go->transform()->children())
+                    if (auto* sprite = child->gameObject()->GetComponent<engine::SpriteRenderer>()) {
+                        bool known = false;
+                        for (const auto& have : out) known = known || have.get() == sprite;
+                        if (!known) out.emplace_back(sprite);
+                    }
+}
+
+void RenderPostProcessing(engine::Camera* camera) {
+    if (camera) camera->renderPostProcessing = keys::Get(keys::PostProcess) != 0;
+}
+
+engine::Camera* MainCameraObject() {
+    GameObject* go = GameObject::Find("Main Camera");
+    return go ? go->GetComponent<engine::Camera>() : nullptr;
+}
+
+}  // namespace
+
+std::string InGameManager::PercentText(float value) {
+    // nearbyint rounds in the default mode, to nearest with ties to even.
+    return std::to_string(static_cast<long long>(std::nearbyint(value))) + "%";
+}
+
+// ---------------------------------------------------------------- scene creation
+
+void InGameManager::BuildLevelFromFile() {
+    if (!player)
+        if (GameObject* go = GameObject::Find("Player")) player = go;
+    if (GameObject* go = player.get()) playerController = go->GetComponent<PlayerController>();
+    if (BackGroundType2)
+        if (PlayerController* pc = playerController.get()) CollectParallaxSprites(*pc, AbstractBacks);
+
+    CanvasPreserver* carrier = canvasPreserver.get();
+    if (!carrier) {
+        // The carrier holds the level's name: without it there is no level to build.
+        engine::Log::Error("No level to build: the scene carrier \"CanvasHolder\" is missing");
+        return;
+    }
+    std::vector<engine::Tilemap*> layers = engine::World::Current().FindObjectsOfType<engine::Tilemap>(true);
+    TilemapManager::ClearMap(layers);
+
+    const std::string folder = !levelFolderOverride.empty() ? levelFolderOverride
+                               : isImportedTho             ? TilemapManager::IMPORT_FOLDER()
+                                                           : TilemapManager::SAVE_FOLDER();
+    // The keys hold the length of the file's text; the file stays the same for the whole run, so
+    // it is read once here rather than every frame.
+    FormLevelKeys(LevelStore::ReadLevelText(LevelStore::LevelFilePath(folder, carrier->levelName)));
+    TilemapManager::LoadMap(folder, carrier->levelName, objectTiles, objectBaseObjects, allStuff,
+                            finishLineTemplate.get(), endPortalTemplate.get());
+
+    audioTest = nullptr;
+    for (const auto& clip : musicLibrary)
+        if (clip && clip->name() == carrier->musicName) audioTest = clip;
+    if (!audioTest) engine::Log::Warning("No game music found!");
+    if (AudioManager* audio = audioMan.get())
+        if (audioTest) audio->ChangeGameMusic(audioTest);
+
+    if (GameObject* go = background.get())
+        if (auto* sprite = go->GetComponent<engine::SpriteRenderer>()) sprite->color = carrier->baseColor;
+    whichBackground = carrier->whichBackground;
+    if (BackGroundType2)
+        for (const auto& sprite : AbstractBacks)
+            if (engine::SpriteRenderer* s = sprite.get()) s->color = carrier->baseColor;
+}
+
+void InGameManager::FormLevelKeys(const std::string& fileText) {
+    if (isTestPlay) return;
+    if (isCustomLevel) {
+        const std::string& name = canvasPreserver ? canvasPreserver->levelName : std::string();
+        progressKey_ = LevelStore::ProgressKey(name, fileText);
+        attemptsKey_ = LevelStore::AttemptsKey(name, fileText);
+    } else {
+        const std::string& title = engine::SceneManager::GetActiveSceneName();
+        progressKey_ = LevelStore::BuiltInProgressKey(title);
+        attemptsKey_ = LevelStore::BuiltInAttemptsKey(title);
+    }
+}
+
+// ---------------------------------------------------------------- scene start
+
+void InGameManager::HideEditorMarkers() {
+    struct Markers {
+        const char* tag;
+        std::vector<engine::Ref<GameObject>>* list;
+        bool collider;  // the picking circle of the editor is switched off too
+    };
+    const Markers markers[] = {
+        {"ColorChanger", &colorChangerIcons, false}, {"CamFreezer1", &camChanger1Icons, true},
+        {"CamFreezer2", &camChanger2Icons, true},    {"CamPositioner", &camPositionerIcons, true},
+        {"Zoomer", &camZoomerIcons, false},          {"Rotator", &camRotateIcons, false},
+        {"Pulser", &pulserIcons, false},             {"FakeGrid", &FakeGrid, false},
+    };
+    for (const Markers& m : markers) {
+        m.list->clear();
+        for (GameObject* go : GameObject::FindGameObjectsWithTag(m.tag)) {
+            m.list->emplace_back(go);
+            auto* sprite = go->GetComponent<engine::SpriteRenderer>();
+            if (sprite) sprite->SetEnabled(false);
+            if (m.collider)
+                if (auto* circle = go->GetComponent<engine::CircleCollider2D>()) circle->SetEnabled(false);
+            if (m.list == &FakeGrid && !sprite)
+                if (auto* line = go->GetComponent<engine::LineRenderer>()) line->SetEnabled(false);
+        }
+    }
+}
+
+void InGameManager::ApplyMusicSwitch(int musicMem) {
+    if (musicMem != 0 && musicMem != 1) return;
+    const bool on = musicMem == 0;
+    SetActive(MusicOnImg, on);
+    SetActive(MusicOffImg, !on);
+    if (!isTestPlay) {
+        SetAllActive({PracticeMusicOnImg, ManualPracticeMusicOnImg}, on);
+        SetAllActive({PracticeMusicOffImg, ManualPracticeMusicOffImg}, !on);
+    }
+    if (AudioManager* audio = audioMan.get()) {
+        audio->ChangeClipVolume(kGameMusic, on ? kMusicVolume : 0.0f);
+        audio->ChangeClipVolume("PlayerDeath1", on ? kDeathSoundVolume : 0.0f);
+        audio->ChangeClipVolume("PlayerDeath2", on ? kDeathSoundVolume : 0.0f);
+    }
+}
+
+void InGameManager::StartRun() {
+    // 1. and 2.
+    startControlMode = 1.0f;
+    if (keys::Get(keys::FirstTime) != 1) keys::Set(keys::PostProcess, 1);
+    engine::Application::targetFrameRate = 60;
+    // 3. The manager again, the finish line and the background; the player and its controller.
+    if (AudioManager* found = AudioManager::FindInScene()) audioMan = found;
+    finishLine = GameObject::FindWithTag("FinishLine");
+    if (GameObject* go = GameObject::Find("BackgroundColor")) background = go;
+    endOfLvlPos = finishLine ? finishLine->transform() : nullptr;
+    if (!isTestPlay)
+        if (GameObject* go = GameObject::Find("Player")) player = go;
+    if (GameObject* go = player.get()) playerController = go->GetComponent<PlayerController>();
+    if (!virtualCamera) virtualCamera = engine::FindObjectOfType<engine::VirtualCamera>();
+    // 4. Test play starts in mode 1 with the camera at the start point.
+    if (isTestPlay) {
+        if (PlayerController* pc = playerController.get()) pc->controlMode = 1.0f;
+        if (engine::VirtualCamera* vcam = virtualCamera.get())
+            if (GameObject* start = playerResetPos.get()) vcam->transform()->SetPosition(start->transform()->position());
+    }
+    // 5.
+    hasMusic = static_cast<bool>(audioMan);
+    playSong = true;
+    levelSize = finishLine ? finishLine->transform()->position().y : 0.0f;
+    // 6. The background variant of a custom level.
+    if (isCustomLevel) {
+        SetActive(Background1, whichBackground == 1);
+        SetActive(Background2, whichBackground == 2);
+        SetActive(Background3, whichBackground != 1 && whichBackground != 2);
+    }
+    // 7. Effects set-up.
+    componentBase = virtualCamera;
+    if (GameObject* go = GameObject::Find("Global Volume")) {
+        globalVolume = go;
+        volume = go->GetComponent<engine::PostProcessVolume>();
+    }
+    if (!volume) volume = engine::FindObjectOfType<engine::PostProcessVolume>();
+    bloom = volume;
+    chromaticAberration = volume;
+    if (engine::PostProcessVolume* v = volume.get()) {
+        origionalBloomValue = v->bloom.intensity;
+        defaultTint = v->bloom.tint;
+    }
+    if (GameObject* go = background.get()) backgroundSprite = go->GetComponent<engine::SpriteRenderer>();
+    if (engine::SpriteRenderer* sprite = backgroundSprite.get()) defaultColor = sprite->color;
+    // 8. Editor markers are invisible in a run.
+    HideEditorMarkers();
+    // 9. and 10.
+    ActiveScene = engine::SceneManager::GetActiveSceneName();
+    if (BackGroundType2)
+        if (PlayerController* pc = playerController.get()) CollectParallaxSprites(*pc, AbstractBacks);
+    // 11. and 12. Attempts of this visit.
+    hasReset = false;
+    if (!isTestPlay) {
+        attemptNo = attemptCounter = keys::Get(keys::inLevelCounter);
+        SetText(attemptTxt, std::to_string(attemptCounter));
+    }
+    currentProgress = 0.0f;
+    // 13. The stored music switch.
+    ApplyMusicSwitch(keys::Get(keys::musicMem));
+    // 14. Running.
+    Time::timeScale = gameStartSpeed;
+    isNotPaused = true;
+    isGameFinished = isGameOver = false;
+    SetActive(PauseBtn, true);
+    SetActive(PausedPnl, false);
+    SetActive(OverPnl, false);
+    // 15. The pause panel's variant, or the test-play start.
+    if (!isTestPlay) {
+        SetActive(practicePauseManual, practiceMode && isPracticeManual);
+        SetActive(practicePause, practiceMode && !isPracticeManual);
+        SetActive(normalPause, !practiceMode);
+    } else {
+        ResetTestPlay();
+    }
+    // 16.
+    SetActive(UICamUnfreezer, false);
+    RenderPostProcessing(MainCameraObject());
+}
+
+// ---------------------------------------------------------------- every frame
+
+void InGameManager::StartMusicOnce() {
+    if (!hasMusic || !playSong) return;
+    AudioManager* audio = audioMan.get();
+    if (!audio) return;
+    const float moveSpeed = playerController ? playerController->moveSpeed : 5.0f;
+    // A level is laid out so that the player's y equals moveSpeed × the music time.
+    auto playFrom = [&](bool startLater, float y) {
+        audio->Restart(kGameMusic);
+        if (startLater)
+            audio->PlayAtSpecifTime(kGameMusic, y / moveSpeed);
+        else
+            audio->Restart(kGameMusic);
+    };
+    if (isTestPlay) {
+        const float y = playerResetPos ? playerResetPos->transform()->position().y : 0.0f;
+        playFrom(y > 0.0f, y);
+    } else if (practiceMode) {
+        GameObject* newest = checkPoints.empty() ? nullptr : checkPoints.back().get();
+        playFrom(newest != nullptr, newest ? newest->transform()->position().y : 0.0f);
+    } else {
+        audio->Play(kGameMusic);
+    }
+    playSong = false;
+}
+
+void InGameManager::UpdateAttemptsAndProgress() {
+    if (isTestPlay) return;
+    attemptNo = keys::Get(keys::inLevelCounter);
+    totalAttempts = attemptsKey_.empty() ? 0 : keys::Get(keys::LvlAttempts, attemptsKey_);
+    attemptCounter = attemptNo;
+    SetText(attemptTxt, std::to_string(attemptCounter));
+
+    engine::Transform* start = startOfLvlPos.get();
+    GameObject* end = finishLine.get();
+    GameObject* who = player.get();
+    if (!start || !end || !who) return;
+    auto distance = [](Vector3 a, Vector3 b) { return engine::Vector2::Distance({a.x, a.y}, {b.x, b.y}); };
+    const Vector3 endAt = end->transform()->position();
+    const float length = distance(start->position(), endAt);
+    // A level whose start point lies on the finish line has no way to go: its progress stays 0.
+    if (length <= 0.0f) return;
+    currentProgress = (length - distance(who->transform()->position(), endAt)) / length * 100.0f;
+}
+
+void InGameManager::UpdateCompletionPanel() {
+    if (!isGameFinished) return;
+    if (isTestPlay || practiceMode) {
+        gameOver();
+        return;
+    }
+    SetActive(CompletePnl, true);
+    if (!progressKey_.empty()) keys::Set(keys::LvlProgress, progressKey_, 100.0f);
+    const float stored = progressKey_.empty() ? 100.0f : keys::Get(keys::LvlProgress, progressKey_);
+    const float g = engine::mathf::Clamp01((static_cast<float>(Time::time) - startTimeForComplete) / kCompletePanelSeconds);
+    SetText(gameCompleteTxt, PercentText(g * stored));
+    SetFill(GameCompleteProgressFillbar, g * stored / 100.0f);
+}
+
+void InGameManager::UpdateGameOverPanel() {
+    if (!isGameOver) return;
+    const float g = engine::mathf::Clamp01((static_cast<float>(Time::time) - startTime) / kGameOverPanelSeconds);
+    SetText(gameOverProgressTxt, PercentText(g * currentProgress));
+    SetFill(GameOverProgressFill, g * currentProgress / 100.0f);
+}
+
+// ---------------------------------------------------------------- attempts and the level lists
+
+void InGameManager::CountAttempt() {
+    keys::Set(keys::inLevelCounter, attemptCounter + 1);
+    if (!attemptsKey_.empty()) keys::Set(keys::LvlAttempts, attemptsKey_, totalAttempts + 1);
+    RefreshLevelList();
+}
+
+void InGameManager::RefreshLevelList() {
+    CanvasPreserver* carrier = canvasPreserver.get();
+    if (!carrier) carrier = CanvasPreserver::Find();
+    if (!carrier) return;
+    if (isImportedTho)
+        carrier->LoadImportedLvls();
+    else if (isCustomLevel)
+        carrier->LoadCustomLvls();
+    else
+        carrier->LoadLvls();
+}
+
+void InGameManager::PlayInterAd() {
+    if (GameObject* go = GameObject::Find("AdsManager"))
+        if (auto* ads = go->GetComponent<AdsManager>()) ads->PlayInterAd();
+}
+
+bool InGameManager::AdGateOpen() {
+    // The countdown is refilled only by the ad pacing, which counts nothing until a built-in level
+    // was played: before that the countdown stays 0 and would lock replay and the way back to the
+    // menu for good. So while "HasPlayed" is 0 the gate is open; afterwards it opens while the
+    // stored "IadCount" is above 0.
+    return keys::Get(keys::HasPlayed) == 0 || keys::Get(keys::IadCount) > 0;
+}
+
+// ---------------------------------------------------------------- buttons
+
+void InGameManager::replayGame() {
+    if (isTestPlay) return;
+    if (!AdGateOpen()) {
+        PlayInterAd();  // refills the countdown; the next press acts
+        return;
+    }
+    engine::SceneManager::LoadScene(engine::SceneManager::GetActiveSceneName());
+    PlayInterAd();
+    if (!hasReset) {
+        hasReset = true;
+        CountAttempt();
+    }
+}
+
+void InGameManager::HomeBtn() { SetActive(AreYouSurePnl, true); }
+
+void InGameManager::CloseHomeBtn() { SetActive(AreYouSurePnl, false); }
+
+void InGameManager::actuallyReturnToMenu() {
+    if (!AdGateOpen()) {
+        PlayInterAd();
+        return;
+    }
+    keys::Set(keys::inLevelCounter, 0);
+    if (!hasReset) {
+        hasReset = true;
+        if (!attemptsKey_.empty()) keys::Set(keys::LvlAttempts, attemptsKey_, totalAttempts + 1);
+        RefreshLevelList();
+    }
+    if (engine::SceneManager::Exists(kMainMenuScene)) {
+        engine::SceneManager::LoadScene(kMainMenuScene);
+        if (CanvasPreserver* carrier = CanvasPreserver::Find())
+            if (GameObject* menu = carrier->canvas.get()) menu->SetActive(true);
+    } else {
+        // A game started straight into a level has no menu to return to: the button ends it.
+        engine::Application::Quit();
+    }
+    PlayInterAd();
+    SetActive(PauseBtn, false);
+    gameStartSpeed = 1.0f;
+}
+
+void InGameManager::pauseGameBtn() { practicePauseBtn(PausedPnl.get()); }
+
+void InGameManager::practicePauseBtn(GameObject* panel) {
+    AudioManager* audio = hasMusic ? audioMan.get() : nullptr;
+    if (isNotPaused) {
+        Time::timeScale = 0.0f;
+        if (panel) panel->SetActive(true);
+        if (audio) audio->Pause(kGameMusic);
+        isNotPaused = false;
+    } else {
+        Time::timeScale = gameStartSpeed;
+        if (panel) panel->SetActive(false);
+        if (audio) audio->Unpause(kGameMusic);
+        isNotPaused = true;
+    }
+}
+
+void InGameManager::OpenPnlBtn(GameObject* panel) {
+    if (panel) panel->SetActive(!panel->activeSelf());
+}
+
+void InGameManager::MusicBtn() {
+    const int now = keys::Get(keys::musicMem);
+    if (now != 0 && now != 1) return;
+    keys::Set(keys::musicMem, now == 0 ? 1 : 0);
+    // The button switches all three pause panels' images, also in test play.
+    const bool on = now == 1;
+    SetAllActive({MusicOnImg, PracticeMusicOnImg, ManualPracticeMusicOnImg}, on);
+    SetAllActive({MusicOffImg, PracticeMusicOffImg, ManualPracticeMusicOffImg}, !on);
+    if (AudioManager* audio = audioMan.get()) {
+        audio->ChangeClipVolume(kGameMusic, on ? kMusicVolume : 0.0f);
+        audio->ChangeClipVolume("PlayerDeath1", on ? kDeathSoundVolume : 0.0f);
+        audio->ChangeClipVolume("PlayerDeath2", on ? kDeathSoundVolume : 0.0f);
+    }
+}
+
+void InGameManager::resetProgress() {
+    if (!progressKey_.empty()) keys::Set(keys::LvlProgress, progressKey_, 0.0f);
+    if (!attemptsKey_.empty()) keys::Set(keys::LvlAttempts, attemptsKey_, 0);
+}
+
+void InGameManager::ResetScene() { engine::SceneManager::LoadScene(engine::SceneManager::GetActiveSceneName()); }
+
+// ---------------------------------------------------------------- practice hooks
+
+void InGameManager::restartInPractice() {
+    if (AdGateOpen()) engine::SceneManager::LoadScene(engine::SceneManager::GetActiveSceneName());
+    PlayInterAd();
+}
+
+void InGameManager::removeLastCheckPoint() {
+    if (checkPoints.empty()) return;
+    if (GameObject* newest = checkPoints.back().get()) engine::Destroy(newest);
+    checkPoints.pop_back();
+}
+
+// The start-point controls of manual practice come with practice play; until then they do nothing.
+void InGameManager::ResetPlayerPosition() {}
+void InGameManager::MovePlayerPos(float) {}
+void InGameManager::ChangeMoverPlayerSlider(float) {}
+void InGameManager::StartChangeXPos() {}
+void InGameManager::MovePlayerPosHorizontal() {}
+void InGameManager::SliderHoriBackToZero() {}
+void InGameManager::ChangeStartControlMode(int mode) { startControlMode = static_cast<float>(mode); }
+
+// Test play comes with the editor; until then these do nothing.
+void InGameManager::ResetTestPlay() {}
+void InGameManager::BackToEditor() {}
+
+}  // namespace vantorra
