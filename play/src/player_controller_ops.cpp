@@ -89,10 +89,7 @@ void PlayerController::TapAction() {
         GameObject* lead = mode1PlayerLead.get();
         engine::Camera* cam = engine::Camera::main();
         if (!lead || !cam) return;
-        // The pointer's device position: at this callback the MousePosition action has not yet
-        // taken the position of the press that is being reported (it updates after this action).
-        const Vector2 screen =
-            engine::InputSystem::Current().control(engine::InputSystem::Control::PointerPosition).value;
+        const Vector2 screen = playerInput.Gameplay.MousePosition.ReadValue<Vector2>();
         const Vector3 finger = cam->ScreenToWorldPoint(Vector3(screen.x, screen.y, 0.0f));
         const Vector3 leadPos = lead->transform()->position();
         offset = Vector3(leadPos.x - finger.x, 0.0f, leadPos.z - finger.z);

@@ -269,9 +269,13 @@ void InputSystem::NotifyActions(double time) {
     if (actions_.empty()) return;
     // Callbacks may enable or disable actions (and so change the list): walk a copy and skip
     // actions that left it.
+    // Value actions first: a press callback that reads the pointer position must see the
+    // position of the press, not the one before it.
     std::vector<InputAction*> snapshot = actions_;
-    for (InputAction* action : snapshot)
-        if (std::find(actions_.begin(), actions_.end(), action) != actions_.end()) action->Update(*this, time);
+    for (InputActionType pass : {InputActionType::Value, InputActionType::Button})
+        for (InputAction* action : snapshot)
+            if (action->type() == pass && std::find(actions_.begin(), actions_.end(), action) != actions_.end())
+                action->Update(*this, time);
 }
 
 void InputSystem::Register(InputAction* action) {

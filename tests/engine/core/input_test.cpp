@@ -363,3 +363,20 @@ TEST_F(Input, SdlEventsBecomeScreenPixelsWithTheOriginBottomLeft) {
 }
 
 }  // namespace
+
+namespace {
+
+// The finger-following mode reads the pointer position inside the press callback: it must be
+// the position of that press, not where the pointer was before.
+TEST_F(Input, PressCallbackSeesThePositionOfThePress) {
+    system.MouseMove(0.0, {10, 10});
+    RunUntil(0.05);
+    Vector2 seen{-1, -1};
+    input.Gameplay.MouseLeftClick.started.Add(
+        [&](const InputAction::CallbackContext&) { seen = input.Gameplay.MousePosition.ReadValue<Vector2>(); });
+    system.MousePress(0.1, {300, 700});
+    RunUntil(0.2);
+    EXPECT_EQ(seen, (Vector2{300, 700}));
+}
+
+}  // namespace
