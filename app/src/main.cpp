@@ -1,13 +1,19 @@
 // vantorra: the game.
-//   vantorra [--headless] [--scene NAME] [--frames N] [--screenshot FILE.png]
+//   vantorra [--headless] [--scene NAME | --level TITLE | --play PATH.json] [--frames N] [--screenshot FILE.png]
+// --level starts the built-in level of that title; --play starts a level file straight away (a
+// copy is played, so the player's own and imported levels stay as they are). Without any of the
+// three the game opens its first scene (the main menu, or the first built-in level while there is
+// no menu).
 // Without --headless the game opens a window (540 x 960, resizable) with OpenGL and sound.
 // --headless runs the frames with the null renderer and null audio. --screenshot renders
 // offscreen (no display needed) with frames of exactly 1/60 s and writes the last frame as a PNG.
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <string_view>
 
+#include "content/level_scenes.h"
 #include "content/scenes.h"
 #include "engine/audio.h"
 #include "engine/log.h"
@@ -21,13 +27,16 @@ namespace {
 struct Options {
     bool headless = false;
     std::string scene;
+    std::string level;     // --level: a built-in level's title
+    std::string playFile;  // --play: a level file
     long frames = -1;  // -1 = until quit
     std::string screenshot;
 };
 
 int Usage(const char* message) {
     std::fprintf(stderr,
-                 "vantorra: %s\nusage: vantorra [--headless] [--scene NAME] [--frames N] [--screenshot FILE.png]\n",
+                 "vantorra: %s\nusage: vantorra [--headless] [--scene NAME | --level TITLE | --play PATH.json] [--frames N] "
+                 "[--screenshot FILE.png]\n",
                  message);
     return 2;
 }
@@ -89,6 +98,14 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v) return Usage("--scene needs a scene name");
             options.scene = v;
+        } else if (arg == "--level") {
+            const char* v = value();
+            if (!v || !*v) return Usage("--level needs a level title");
+            options.level = v;
+        } else if (arg == "--play") {
+            const char* v = value();
+            if (!v || !*v) return Usage("--play needs a level file");
+            options.playFile = v;
         } else if (arg == "--frames") {
             const char* v = value();
             char* end = nullptr;
@@ -107,6 +124,26 @@ int main(int argc, char** argv) {
 
     engine::Log::OpenFile(engine::paths::PersistentDataPath() + "vantorra.log");
     vantorra::content::RegisterScenes();
+    if (!options.scene.empty() + !options.level.empty() + !options.playFile.empty() > 1)
+        return Usage("--scene, --level and --play choose the same thing: give one of them");
+    if (!options.level.empty()) {
+        if (!vantorra::content::FindBuiltInLevel(options.level)) {
+            std::string titles;
+            for (const auto& level : vantorra::content::BuiltInLevels()) titles += (titles.empty() ? "" : ", ") + level.title;
+            std::fprintf(stderr, "vantorra: no built-in level is titled '%s' (built-in levels: %s)\n",
+                         options.level.c_str(), titles.empty() ? "none" : titles.c_str());
+            return 1;
+        }
+        options.scene = options.level;
+    }
+    if (!options.playFile.empty()) {
+        try {
+            options.scene = vantorra::content::PrepareLevelFilePlay(options.playFile);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "vantorra: %s\n", e.what());
+            return 1;
+        }
+    }
     if (options.scene.empty()) options.scene = vantorra::content::StartSceneName();
     if (!engine::SceneManager::Exists(options.scene)) {
         std::fprintf(stderr, "vantorra: no scene named '%s'\n", options.scene.c_str());

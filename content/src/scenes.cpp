@@ -1,15 +1,22 @@
 #include "content/scenes.h"
 
+#include "content/level_scenes.h"
 #include "engine/game_object.h"
 #include "engine/world.h"
 
 namespace vantorra::content {
 
 void RegisterScenes() {
-    // Shown until the menus exist: an empty scene with a camera-less root.
+    // An empty scene with a camera-less root, for smoke runs of the program.
     engine::SceneManager::Register("Placeholder", [] { engine::GameObject::Create("Placeholder"); });
+    RegisterLevelScenes();
 }
 
-std::string StartSceneName() { return "Placeholder"; }
+std::string StartSceneName() {
+    // The game opens with the main menu; until there is one, with the first built-in level.
+    if (engine::SceneManager::Exists("MainMenu")) return "MainMenu";
+    const std::vector<BuiltInLevel>& levels = BuiltInLevels();
+    return levels.empty() ? "Placeholder" : levels.front().title;
+}
 
 }  // namespace vantorra::content

@@ -1,0 +1,44 @@
+#pragma once
+// The level scenes: "CustomLevelScene" (the player's own levels), "ImportedLevelScene" (imported
+// and downloaded levels) and one scene per built-in level, each with the whole run rig. A
+// built-in level is a level file under the installed data folder's "levels/" folder, played in a
+// scene named after its title (the level's name).
+//
+// The carrier ("CanvasHolder") names the custom or imported level to play (`levelName`, with its
+// music, base colour and background); the built-in scenes need no carrier.
+
+#include <string>
+#include <vector>
+
+namespace vantorra::content {
+
+inline constexpr const char* kCustomLevelScene = "CustomLevelScene";
+inline constexpr const char* kImportedLevelScene = "ImportedLevelScene";
+// The scene of a level file started from the command line (see PrepareLevelFilePlay).
+inline constexpr const char* kLevelFileScene = "LevelFileScene";
+
+struct BuiltInLevel {
+    std::string title;  // the level's name, which is also its scene's name
+    std::string path;   // the level file
+};
+
+// The built-in levels, by file name order: every file of StreamingAssetsPath() + "levels/" that
+// reads as a level whose name is a valid level name and no other scene's name. Files that do not
+// qualify are logged and left out. Read on first use and again after ReloadBuiltInLevels().
+const std::vector<BuiltInLevel>& BuiltInLevels();
+void ReloadBuiltInLevels();
+// The built-in level titled `title`, or nullptr.
+const BuiltInLevel* FindBuiltInLevel(const std::string& title);
+
+// Registers "CustomLevelScene", "ImportedLevelScene" and the built-in levels' scenes.
+void RegisterLevelScenes();
+
+// Prepares playing the level file at `path` directly (the game's --play): reads and checks it
+// (a level file whose level name can be a file name), copies its text unchanged into a private
+// folder of the temporary cache (the player's own and imported levels are not touched) and
+// registers kLevelFileScene, which plays it as a custom level with a carrier naming it. Returns
+// the scene to load. Throws LevelFileError with a message for the player when the file cannot
+// be read, is not a level file, or names the level with a name that cannot be a file name.
+std::string PrepareLevelFilePlay(const std::string& path);
+
+}  // namespace vantorra::content
