@@ -1,5 +1,7 @@
-// The level run controller: the operations the player relies on. Places marked "level run:" are
-// where the run's own behaviour (panels, stored progress, music start, camera framing) goes.
+// The level run controller: scene creation and start, the frame loop in its order, the end of a
+// run in game over, and the effects the player and the contacts start (shake, pulse, death fade,
+// camera freezes, zoom, rotation, colour change, time freeze). The run's own parts are in
+// in_game_run.cpp, the per-frame camera and colour effects in in_game_effects.cpp.
 #include "play/in_game_manager.h"
 
 #include "engine/audio.h"
@@ -10,6 +12,7 @@
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "camera_shake.h"
+#include "run_helpers.h"
 #include "play/player_controller.h"
 #include "shell/audio_manager.h"
 #include "shell/canvas_preserver.h"
@@ -21,16 +24,8 @@ using engine::GameObject;
 using engine::Time;
 using engine::Vector3;
 
-namespace {
-
-void SetActive(const engine::Ref<GameObject>& object, bool value) {
-    if (GameObject* go = object.get()) go->SetActive(value);
-}
-
-// The smoothing rule of the screen effects: the fraction f of the remaining distance per frame.
-float Toward(float value, float target, float f) { return value + (target - value) * f; }
-
-}  // namespace
+using detail::SetActive;
+using detail::Toward;
 
 InGameManager::~InGameManager() = default;
 
@@ -72,18 +67,13 @@ void InGameManager::Update() {
     // 6. Attempts and progress.
     UpdateAttemptsAndProgress();
     // 7. Shake, colour change, pulse and the death fade.
-
     detail::DecayShake(virtualCamera.get(), {shakerTimer, shakerTimeTotal, startingIntensity}, dt);
     UpdateColorChange(dt);
     // Bloom pulse: back toward the original intensity.
     if (pulseScreen) {
-        const float f = engine::mathf::Clamp01(pulseLerpTimeDown * 10.0f * dt);
+        const float f = detail::SmoothingFraction(pulseLerpTimeDown, dt);
         if (engine::PostProcessVolume* v = bloom.get()) v->bloom.intensity = Toward(v->bloom.intensity, origionalBloomValue, f);
-        pulseT = Toward(pulseT, 1.0f, f);
-        if (pulseT > 0.9f) {
-            pulseT = 0.0f;
-            pulseScreen = false;
-        }
+        if (detail::AdvanceProgress(pulseT, f, 0.9f)) pulseScreen = false;
     }
     // Death fade, on unscaled time so it runs to its end whatever the time scale.
     if (killBloom) {
@@ -93,11 +83,7 @@ void InGameManager::Update() {
             v->chromaticAberration.intensity = Toward(v->chromaticAberration.intensity, 0.0f, f);
         }
         if (engine::Image* image = gameOverImage.get()) image->color.a = Toward(image->color.a, gameOverImageAlpha / 100.0f, f);
-        killT = Toward(killT, 1.0f, f);
-        if (killT > 0.9999f) {
-            killT = 0.0f;
-            killBloom = false;
-        }
+        if (detail::AdvanceProgress(killT, f, 0.9999f)) killBloom = false;
     }
     // 8. and 9. The completion and game-over panels; portals that lost their exit.
     UpdateCompletionPanel();

@@ -345,8 +345,7 @@ void InGameManager::RefreshLevelList() {
 }
 
 void InGameManager::PlayInterAd() {
-    if (GameObject* go = GameObject::Find("AdsManager"))
-        if (auto* ads = go->GetComponent<AdsManager>()) ads->PlayInterAd();
+    if (AdsManager* ads = AdsManager::Find()) ads->PlayInterAd();
 }
 
 bool InGameManager::AdGateOpen() {

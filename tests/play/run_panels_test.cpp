@@ -144,6 +144,25 @@ TEST_F(RunPanels, ReturningToTheMenuCountsTheAttemptAndRestartsTheVisitsCounter)
     engine::Application::quitRequested = false;
 }
 
+TEST_F(RunPanels, WithTheCountdownAt0TheFirstPressOfTheMenuReturnOnlyRefillsIt) {
+    keys::Set(keys::HasPlayed, 1);
+    keys::Set(keys::IadCount, 0);
+    keys::Set(keys::inLevelCounter, 2);
+    PlayOpenLevel();
+    engine::Application::quitRequested = false;
+    gm->actuallyReturnToMenu();
+    EXPECT_EQ(keys::Get(keys::IadCount), 5);
+    EXPECT_FALSE(engine::Application::quitRequested);
+    EXPECT_EQ(InLevelCounter(), 2) << "nothing else happened";
+    EXPECT_EQ(StoredAttempts(), 0);
+    gm->actuallyReturnToMenu();
+    EXPECT_TRUE(engine::Application::quitRequested);
+    EXPECT_EQ(keys::Get(keys::IadCount), 4);
+    EXPECT_EQ(InLevelCounter(), 0);
+    EXPECT_EQ(StoredAttempts(), 1);
+    engine::Application::quitRequested = false;
+}
+
 TEST_F(RunPanels, TheFinishInPracticeShowsNoPanelAndStoresNothing) {
     Carrier().isPracticePlay = true;
     PlayOpenLevel(4.0f);

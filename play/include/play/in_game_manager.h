@@ -4,10 +4,20 @@
 // its flags and calls its operations (game over, camera shake, screen pulse, bloom fade,
 // checkpoints, time freeze).
 //
-// This file holds the whole data model of the run in its declaration order. The operations the
-// player depends on have their behaviour here; the run's own frame loop, panels, stored progress
-// and the remaining operations are filled in by the level run (marked "level run:" below and in
-// in_game_manager.cpp).
+// Three scene flags decide the kind of run: `isCustomLevel` (built from a level file at scene
+// creation), `isImportedTho` (that file lies in the imported-levels folder) and `isTestPlay` (the
+// editor's test play). Built-in levels set none: their level is scene content.
+//
+// What lasts across runs is stored: the level's best progress and attempts (progressKey(),
+// attemptsKey()), "inLevelCounter" (attempts of this visit), "musicMem" and "PostProcess". Every
+// run starts from a fresh scene load (replay reloads the scene), so all other state starts over.
+//
+// The frame loop (Update), in this order: the second camera copies the lens size; the music starts
+// once; the finish line follows the player's x; camera freezes, framing, zoom and rotation; the
+// attempt counter and progress; shake, colour change, pulse and death fade; the completion and
+// game-over panels; portals that lost their exit are removed.
+//
+// This file holds the whole data model of the run in its declaration order.
 
 #include <memory>
 #include <string>
@@ -143,27 +153,26 @@ public:
     std::vector<std::shared_ptr<const engine::AudioClip>> musicLibrary;
 
     // ---- lifecycle
-    // level run: scene creation (level building, music clip, background colours).
+    // Scene creation, before any scene start of the scene: the carrier's practice flags; a custom
+    // or imported level is built from its file (layers, objects, finish line, music, colours).
     void Awake() override;
-    // Scene start: the references the player relies on and the running state. level run: the
-    // rest of the scene start (panels, attempts, music switch, editor markers).
+    // Scene start: references, editor markers hidden, attempts shown, the music switch, panels.
     void Start() override;
-    // The decay of the effects the player starts (shake, pulse, death fade). level run: the rest of
-    // the frame loop (music start, finish line, camera framing, zoom, rotation, colour, progress).
+    // The frame loop (see the top of this file).
     void Update() override;
 
     // ---- the run
     // Every death path calls this before the player's Die. Test play stops the test; practice does
-    // nothing; a normal run ends in the game-over state. level run: attempts, progress and the
-    // level lists of a normal run.
+    // nothing; a normal run ends in the game-over state: its attempt is counted (once, however
+    // many deaths arrive), the progress stored when it beats the stored best, the level list of
+    // the menu refreshed and the game-over panel shown.
     void gameOver();
 
     // ---- practice checkpoints
     // Places a checkpoint marker at the player (nothing in manual practice).
-    // level run: filling the marker's saved state.
     void SpawnCheckpoint();
-    // A practice death puts the player back. level run: the full restore of camera, effects,
-    // mode and music.
+    // A practice death puts the player back at the newest checkpoint (or at the start point in
+    // manual practice); with no checkpoint the level restarts.
     void respawnToCheckPoint();
 
     // ---- camera and screen effects
@@ -176,6 +185,27 @@ public:
     void KillBloom();
     // Toggles the practice time freeze: time stops (time scale 0) until the next tap.
     void FreezeTime();
+    // Starts the colour change toward `backgroundColor` and `tintColor` at `lerpTime` (nothing in
+    // practice). The lerp always runs toward both current targets.
+    void ChangeCol();
+    // Camera freeze toggles. Each first switches the other type off and starts a return to the
+    // default zoom; then its own type goes off (screen wrap off, target dropped; the target object
+    // stays in the scene) or on (screen wrap on). Type 1 keeps the camera at the target's x while
+    // it follows the player's height; type 2 stops the camera, which drifts toward the target's x.
+    void FreezeCamType1();
+    void FreezeCamType2();
+    // Starts a re-centring of the camera of 0.5 seconds (framing widths 0).
+    void PositionCam();
+    // Lens size back to `defaultZoom` at `defaultZoomLerpTime`; cancels a zoom change.
+    void ReturnDefaultZoom();
+    // Lens size toward `magnitude` at rate `lerpTime`; cancels a return to the default.
+    void ChangeZoom(float magnitude, float lerpTime);
+    // The second camera turns toward `magnitude` degrees about the view axis at rate `lerpTime`.
+    void ChangeRotation(float magnitude, float lerpTime);
+    // The music fade-out (not in test play or practice).
+    void FadeOutAudio();
+    // Shows the ending sequence and plays "Finishing".
+    void EndingSequenceInit();
 
     // ---- panels and buttons (bound to the controls of the pause, game-over, completion and
     // confirmation panels)
@@ -230,22 +260,6 @@ public:
     // A percentage as the game-over and completion panels show it: rounded to the nearest integer
     // with halves to the even neighbour (57.5 shows as 58, 56.5 as 56), no decimals, then "%".
     static std::string PercentText(float value);
-    // Starts the colour change toward `backgroundColor` and `tintColor` (not in practice).
-    void ChangeCol();
-    // Camera freeze toggles: each switches the other type off and returns to the default zoom,
-    // then switches its own type (and the player's screen wrap) off when on, else on.
-    void FreezeCamType1();
-    void FreezeCamType2();
-    // Starts a re-centring of the camera of 0.5 seconds.
-    void PositionCam();
-    void ReturnDefaultZoom();
-    void ChangeZoom(float magnitude, float lerpTime);
-    void ChangeRotation(float magnitude, float lerpTime);
-    // The music fade-out (not in test play or practice).
-    void FadeOutAudio();
-    // Shows the ending sequence and plays "Finishing".
-    void EndingSequenceInit();
-
 private:
     // The lead of the player (the controller's `mode1PlayerLead`).
     engine::GameObject* PlayerLead() const;
@@ -271,7 +285,7 @@ private:
     void UpdateCompletionPanel();
     void UpdateGameOverPanel();
     void CleanUpPortals();
-    // Counts this run's attempt once: "inLevelCounter" and the level's attempts key, then the
+    // Counts one attempt: "inLevelCounter" and the level's attempts key, then the
     // menu's level list of this kind is refreshed through the carrier.
     void CountAttempt();
     void RefreshLevelList();
