@@ -15,6 +15,7 @@
 
 #include "content/level_scenes.h"
 #include "content/scenes.h"
+#include "content/services.h"
 #include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/paths.h"
@@ -124,6 +125,7 @@ int main(int argc, char** argv) {
 
     engine::Log::OpenFile(engine::paths::PersistentDataPath() + "vantorra.log");
     vantorra::content::RegisterScenes();
+    vantorra::content::InstallPlatformServices();
     if (!options.scene.empty() + !options.level.empty() + !options.playFile.empty() > 1)
         return Usage("--scene, --level and --play choose the same thing: give one of them");
     if (!options.level.empty()) {

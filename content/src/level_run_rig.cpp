@@ -230,7 +230,9 @@ void AddPlayerTrigger(const PlayerRig& rig) {
     trigger->tag = "Player";
     trigger->layer = physics_layer::kPlayer;
     auto* circle = trigger->AddComponent<engine::CircleCollider2D>();
-    circle->SetRadius(pv::kPlayerRadius * 0.9f);
+    // A little wider than the solid body: solid tiles the body rests against (mirror tiles)
+    // must still overlap the trigger, or they could never reverse the player.
+    circle->SetRadius(pv::kPlayerRadius * 1.2f);
     circle->SetIsTrigger(true);
     trigger->AddComponent<PlayerColl>()->playerCon = rig.controller;
 }

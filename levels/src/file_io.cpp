@@ -1,10 +1,12 @@
 #include "file_io.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -33,7 +35,12 @@ std::string ReadAll(const std::string& path) {
         FailErrno("cannot read", path, EISDIR);
     }
     std::string text;
-    if (info.st_size > 0) text.reserve(static_cast<size_t>(info.st_size));
+    if (info.st_size > 0) {
+        text.reserve(static_cast<size_t>(info.st_size));
+        AdviseHugePages(text.data(), text.capacity());
+    }
+    // Reading through a small chunk touches the text's memory once; reading straight into it
+    // would need resize() to clear it first.
     char chunk[65536];
     for (;;) {
         ssize_t got = ::read(fd, chunk, sizeof chunk);
@@ -82,6 +89,21 @@ void WriteAtomically(const std::string& path, std::string_view text) {
         ::unlink(temporary.c_str());
         FailErrno("cannot write", path, error);
     }
+}
+
+void AdviseHugePages(const void* data, size_t size) {
+#ifdef MADV_HUGEPAGE
+    constexpr size_t kAdvisedBytes = size_t{32} << 20;
+    constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+    if (size < kAdvisedBytes) return;
+    // Only whole huge pages inside the buffer.
+    uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
+    uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(kHugePage - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // a hint only
+#else
+    (void)data;
+    (void)size;
+#endif
 }
 
 std::string Join(std::string_view folder, std::string_view name) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "file_io.h"
 #include "levels/json_text.h"
 
 namespace vantorra {
@@ -157,7 +158,9 @@ size_t Utf16Length(std::string_view text) {
 }
 
 JsonTextWriter::JsonTextWriter(JsonLayout layout, size_t reserveBytes) : layout_(layout) {
-    buffer_.resize(reserveBytes < 64 ? 64 : reserveBytes);
+    buffer_.reserve(reserveBytes < 64 ? 64 : reserveBytes);
+    file_io::AdviseHugePages(buffer_.data(), buffer_.capacity());
+    buffer_.resize(buffer_.capacity());
 }
 
 char* JsonTextWriter::Reserve(size_t bytes) {

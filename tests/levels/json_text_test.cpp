@@ -350,5 +350,105 @@ TEST(JsonObjectReader, MatchesEscapedKeysByTheirText) {
     EXPECT_EQ(sample.count, 6);
 }
 
+// The record, or the error, that reading `text` gives; floats by their text, so -0.0 is not 0.0.
+std::string Outcome(const std::string& text) {
+    try {
+        return "read " + WriteJsonRecord(ReadJsonRecord<Sample>(text), JsonLayout::Compact);
+    } catch (const LevelFileError& error) {
+        return "error [" + error.member() + "] line " + std::to_string(error.line()) + ": " + error.what();
+    }
+}
+
+// `text` with one more member, which the record ignores but which holds a number beyond the
+// double range: a parser that checks every number refuses that text, so it is read differently.
+std::string WithUnreadableMember(const std::string& text) {
+    std::string changed = text;
+    changed.insert(changed.rfind('}'), ", \"unknown\": 1e400");
+    return changed;
+}
+
+// Some values cannot be told from their parsed number alone: -0 (a float -0.0, but an integer 0),
+// decimals on or next to the midpoint between two floats, and where in the text a refused value
+// stands. They read the same in lists, colours and matrices as in plain members, and the same in
+// text with an ignored member beyond the double range.
+TEST(JsonObjectReader, ValuesThatNeedTheirTextReadTheSameEverywhere) {
+    const float next = std::nextafter(1.0f, 2.0f);
+    struct Case {
+        const char* label;
+        std::string text;
+        Sample expected;
+    };
+    std::vector<Case> cases(4);
+    cases[0] = {"floats", R"({"floats": [0, -0, 1.000000059604644775390625, 1.00000005960464477539062500001,
+        16777217, -0.0, 2]})", {}};
+    cases[0].expected.floats = {0.0f, -0.0f, 1.0f, next, 16777216.0f, -0.0f, 2.0f};
+    cases[1] = {"colours", R"({"colors": [{"r": -0, "g": 1.00000005960464477539062500001},
+        {"a": -0, "b": 0.5}], "value": -0, "count": -0})", {}};
+    cases[1].expected.colors = {{-0.0f, next, 0.0f, 0.0f}, {0.0f, 0.0f, 0.5f, -0.0f}};
+    cases[1].expected.value = -0.0f;
+    cases[2] = {"matrix", R"({"matrix": {"e00": -0, "e11": 16777217, "e23": 1.000000059604644775390625}})", {}};
+    cases[2].expected.matrix(0, 0) = -0.0f;
+    cases[2].expected.matrix(1, 1) = 16777216.0f;
+    cases[2].expected.matrix(2, 3) = 1.0f;
+    // Many digits after leading zeros (a parser's shortcut once read this as 2.2e-11).
+    cases[3] = {"long decimal", R"({"value": 0.00000005960464477539062500001})", {}};
+    cases[3].expected.value = 0x1p-24f;
+    for (const Case& c : cases) {
+        std::string expected = "read " + WriteJsonRecord(c.expected, JsonLayout::Compact);
+        EXPECT_EQ(Outcome(c.text), expected) << c.label;
+        EXPECT_EQ(Outcome(WithUnreadableMember(c.text)), expected) << c.label;
+    }
+
+    const ReadErrorCase errors[] = {
+        {"after text-decided floats", "{\"floats\": [1.000000059604644775390625,\n-0,\n\"x\"]}", "floats", 3,
+         "element 2"},
+        {"in a colour after others", "{\"colors\": [{\"r\": -0},\n{\"g\": 1.000000059604644775390625, \"b\": true}]}",
+         "colors", 2, "element 1 \"b\""},
+        {"after a -0 member", "{\"value\": -0,\n\"count\": 1.5}", "count", 2, "fraction"},
+        {"beyond the float range in a matrix", "{\"matrix\": {\"e00\": -0,\n\n\"e31\": 1e39}}", "matrix", 3,
+         "\"e31\""},
+    };
+    for (const ReadErrorCase& c : errors) {
+        std::string outcome = Outcome(c.text);
+        EXPECT_TRUE(outcome.starts_with("error [" + c.member + "] line " + std::to_string(c.line) + ": "))
+            << c.label << ": " << outcome;
+        EXPECT_NE(outcome.find(c.fragment), std::string::npos) << c.label << ": " << outcome;
+        EXPECT_EQ(Outcome(WithUnreadableMember(c.text)), outcome) << c.label;
+    }
+}
+
+TEST(JsonValueReader, LineIsWhereTheMembersValueStandsBeforeAndAfterItIsRead) {
+    const std::string text = "{\"count\": 1,\n\"floats\": [-0,\n 2],\n\n\"text\":\n \"x\"}";
+    for (const std::string& variant : {text, WithUnreadableMember(text)}) {
+        Sample sample;
+        std::string lines;
+        auto visit = [&](std::string_view key, JsonValueReader& value) {
+            lines += std::string(key) + " " + std::to_string(value.Line());
+            if (key == "floats") value.Read(sample.floats);
+            if (key == "text") value.Read(sample.text);
+            lines += " " + std::to_string(value.Line()) + "; ";
+        };
+        JsonObjectReader::Read(variant, visit);
+        std::string expected = "count 1 1; floats 2 2; text 6 6; ";
+        if (variant != text) expected += "unknown 6 6; ";
+        EXPECT_EQ(lines, expected);
+        EXPECT_EQ(sample.floats, (std::vector<float>{-0.0f, 2.0f}));
+        EXPECT_TRUE(std::signbit(sample.floats[0]));
+        EXPECT_EQ(sample.text, "x");
+    }
+}
+
+// Parser memory sized for a huge text is kept for the next read and given back by an ordinary one.
+TEST(JsonObjectReader, ReadsHugeAndSmallTextsInAnyOrder) {
+    const size_t kHugeText = size_t{17} << 20;
+    const std::string huge = "{\"text\": \"" + std::string(kHugeText, 'a') + "\", \"count\": 3}";
+    for (const char* order : {"huge", "huge again", "small", "huge after small"}) {
+        bool small = std::string_view(order) == "small";
+        Sample sample = ReadJsonRecord<Sample>(small ? std::string("{\"count\": 5}") : huge);
+        EXPECT_EQ(sample.count, small ? 5 : 3) << order;
+        EXPECT_EQ(sample.text.size(), small ? 0 : kHugeText) << order;
+    }
+}
+
 }  // namespace
 }  // namespace vantorra

@@ -10,6 +10,10 @@
 //   wall, never blocks a sling and never stops a hop.
 // - Solid contacts: a collider on "Platforms" or "ReflectiveStuff" kills in control mode 1 (and is
 //   a wall in the others); a collider tagged "PlayerKiller" always kills.
+// - Mirrors reverse the player through a trigger contact tagged "ReflectiveStuff". The mirror
+//   objects carry a trigger twin larger than their solid body; the mirror tile layers are solid
+//   only, so their trigger contact needs a player trigger collider that reaches past the player's
+//   solid body.
 // - The editor picks placed objects with a ray against every layer except "ReflectiveStuff",
 //   "Platforms", "PlayerKillers" and "Mode6Line"; each template therefore has a collider on
 //   "Ignore Raycast" directly under its root.
@@ -99,7 +103,8 @@ inline constexpr int kSortingTriggerObjects = 6;  // the visible parts of trigge
 inline constexpr int kSortingForegrounds = 40;   // "Foreground 1" .. "Foreground 5": 40 .. 44
 
 // Builds the playfield in the running World under `parent` (nullptr: at the top level):
-//   "Grid" (Grid, cell size 1)
+//   "Grid" (Grid, cell size 1, at the origin: cell (x, y) spans [x, x + 1) x [y, y + 1), which is
+//           what level files' cell and object coordinates assume)
 //     "Group1" (tag "Group1")   "Platforms", "PlayerKillers", "Lava", "LavaTiles", "ReflectiveStuff"
 //     "Group2" (tag "Group2")   the same five layers with "2"
 //     "Background 1" .. "Background 5", "Foreground 1" .. "Foreground 5", "Mode6Line", "PlayerLights"
