@@ -5,11 +5,14 @@
 // same server (GET /healthz, the ceiling) measured in slices between its own
 // (ratio = rps / ceiling_rps).
 //
+// The Parts/ benchmarks time pieces of a listing request on one thread (the store's query, the
+// JSON text, the token lookup) to show where its time goes. Seeding takes a few seconds; the
+// whole run about a minute.
+//
 //   content_server_bench [--benchmark_filter=...]
-// Environment: VANTORRA_BENCH_SECONDS (seconds of load per benchmark, default 4, as much again
-// goes to the ceiling),
-// VANTORRA_BENCH_CONNECTIONS (default 64), VANTORRA_BENCH_DATABASE (a postgresql:// URL of an
-// empty database to measure PostgreSQL instead of SQLite).
+// Environment: VANTORRA_BENCH_SECONDS (seconds of load per benchmark, default 4; as much again
+// goes to the ceiling), VANTORRA_BENCH_CONNECTIONS (default 64), VANTORRA_BENCH_DATABASE (a
+// postgresql:// URL of an empty database, to measure PostgreSQL instead of SQLite).
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
@@ -366,7 +369,8 @@ int main(int argc, char** argv) {
     Register("Item/withStatistics", BM_ItemWithStatistics);
     Register("Download/200KiB", BM_Download200KiB);
     Register("Upload/200KiBLevel", BM_Upload200KiBLevel);
-    benchmark::RegisterBenchmark("Parts/storeListingPage15", BM_StoreListingPage15)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Parts/storeListingPage15", BM_StoreListingPage15)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Parts/writePage15", BM_WritePage15)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Parts/storeFindPlayer", BM_StoreFindPlayer)->Unit(benchmark::kMicrosecond);
     benchmark::RunSpecifiedBenchmarks();

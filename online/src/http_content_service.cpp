@@ -5,6 +5,7 @@
 
 #include "engine/log.h"
 #include "online/session_store.h"
+#include "stream_data.h"
 
 namespace vantorra::online {
 
@@ -61,15 +62,6 @@ std::optional<ServiceError> Failure(const HttpResult& result, const ContentServi
 ServiceError Unreadable(const std::exception& error) {
     return ServiceError(std::string(client_error::kBadResponse),
                         std::string("the content service's answer cannot be read: ") + error.what());
-}
-
-std::string ReadAll(std::istream& data) {
-    std::string bytes;
-    char buffer[64 * 1024];
-    while (data.read(buffer, sizeof buffer) || data.gcount() > 0)
-        bytes.append(buffer, static_cast<std::size_t>(data.gcount()));
-    if (data.bad()) throw std::ios_base::failure("the data stream cannot be read");
-    return bytes;
 }
 
 // Identifiers of items are UUIDs. Anything but a short run of unreserved characters names no
@@ -256,7 +248,7 @@ engine::Async<protocol::ContentItem> HttpContentService::CreateContentItem(const
         {std::string(protocol::upload::kCustomId), item.customId, "", ""},
         {std::string(protocol::upload::kIsPublic), item.isPublic ? "true" : "false", "", ""},
         {std::string(protocol::upload::kTagIds), protocol::JoinTagIds(item.tagIds), "", ""},
-        {std::string(protocol::upload::kData), ReadAll(data), "data", "application/octet-stream"},
+        {std::string(protocol::upload::kData), ReadStreamData(data), "data", "application/octet-stream"},
     };
     return Call<protocol::ContentItem>(std::move(request),
                                        [](const std::string& body) { return protocol::ReadItem(body); });

@@ -1,7 +1,8 @@
 #include "online/memory_content_service.h"
 
 #include <istream>
-#include <iterator>
+
+#include "stream_data.h"
 
 namespace vantorra::online {
 
@@ -12,12 +13,6 @@ MemoryContentService::Call NewCall(MemoryContentService::Operation operation, st
     call.operation = operation;
     call.contentId = std::move(contentId);
     return call;
-}
-
-std::string ReadAll(std::istream& data) {
-    std::string bytes((std::istreambuf_iterator<char>(data)), std::istreambuf_iterator<char>());
-    if (data.bad()) throw std::ios_base::failure("the data stream cannot be read");
-    return bytes;
 }
 
 }  // namespace
@@ -118,7 +113,7 @@ engine::Async<protocol::ContentItem> MemoryContentService::CreateContentItem(con
                                                                              std::istream& data) {
     Call call = NewCall(Operation::CreateContentItem);
     call.created = item;
-    return Enqueue<protocol::ContentItem>(std::move(call), true, [this, item, bytes = ReadAll(data)] {
+    return Enqueue<protocol::ContentItem>(std::move(call), true, [this, item, bytes = ReadStreamData(data)] {
         return store_->Create(playerId_, item, bytes);
     });
 }

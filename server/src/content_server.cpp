@@ -15,9 +15,9 @@
 #include "access_log.h"
 #include "request_parsing.h"
 #include "server/identifiers.h"
+#include "server/session_cache.h"
 #include "server/sha256.h"
 #include "server/text.h"
-#include "session_cache.h"
 #include "validation.h"
 
 namespace vantorra::server {

@@ -47,7 +47,7 @@ class SqlContentStore final : public ContentStore {
 
     void EnsureTags(const std::vector<protocol::Tag>& tags) override {
         Pool::Lease connection = database_.pool->Acquire();
-        Transaction transaction(*connection, Transaction::Kind::Write);
+        Transaction transaction(*connection);
         for (const protocol::Tag& tag : tags) {
             const std::array params = {Text(tag.id), Text(tag.name)};
             connection->Run(
@@ -75,7 +75,7 @@ class SqlContentStore final : public ContentStore {
     void CreatePlayer(std::string_view playerId, std::string_view tokenHash,
                       std::string_view createdAt) override {
         Pool::Lease connection = database_.pool->Acquire();
-        Transaction transaction(*connection, Transaction::Kind::Write);
+        Transaction transaction(*connection);
         const std::array player = {Text(playerId), Text(createdAt)};
         connection->Run("INSERT INTO players (id, created_at) VALUES ($1, $2)", player);
         const std::array session = {Text(tokenHash), Text(playerId), Text(createdAt)};
@@ -96,7 +96,7 @@ class SqlContentStore final : public ContentStore {
     void CreateItem(const NewItem& item) override {
         const std::string tagIds = protocol::JoinTagIds(item.tagIds);
         Pool::Lease connection = database_.pool->Acquire();
-        Transaction transaction(*connection, Transaction::Kind::Write);
+        Transaction transaction(*connection);
         const std::array columns = {Text(item.id),
                                     Text(item.name),
                                     Text(item.description),
@@ -164,7 +164,7 @@ class SqlContentStore final : public ContentStore {
 
     DeleteOutcome DeleteItem(std::string_view id, std::string_view playerId) override {
         Pool::Lease connection = database_.pool->Acquire();
-        Transaction transaction(*connection, Transaction::Kind::Write);
+        Transaction transaction(*connection);
         struct Found {
             std::int64_t seq;
             std::string creatorId;
@@ -284,7 +284,7 @@ class SqlContentStore final : public ContentStore {
             throw StoreError(StoreError::Kind::Internal, "migration list does not match the schema version");
         }
         Pool::Lease connection = database_.pool->Acquire();
-        Transaction transaction(*connection, Transaction::Kind::Write);
+        Transaction transaction(*connection);
         if (!database_.migrationLock.empty()) connection->Run(database_.migrationLock, {});
         connection->RunScript(
             "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_at TEXT NOT "
@@ -360,7 +360,7 @@ class SqlContentStore final : public ContentStore {
     bool ChangeSubscription(std::string_view id, std::string_view playerId, const Change& change) {
         static const std::string visible = "SELECT i.seq FROM items i WHERE i.id = $2 AND " + kVisibleTo1;
         Pool::Lease connection = database_.pool->Acquire();
-        Transaction transaction(*connection, Transaction::Kind::Write);
+        Transaction transaction(*connection);
         std::optional<std::int64_t> seq;
         const std::array params = {Text(playerId), Text(id)};
         connection->Run(visible, params, [&](const Row& row) { seq = row.Integer(0); });

@@ -121,10 +121,9 @@ class PostgresConnection final : public Connection {
 
     bool Healthy() const override { return healthy_ && PQstatus(connection_) == CONNECTION_OK; }
 
-    void Begin(bool write) override {
-        static const std::string kWrite = "BEGIN";
-        static const std::string kRead = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
-        Run(write ? kWrite : kRead, {}, {});
+    void Begin() override {
+        static const std::string kBegin = "BEGIN";
+        Run(kBegin, {}, {});
     }
     void Commit() override { Run("COMMIT", {}, {}); }
     void Rollback() override { Run("ROLLBACK", {}, {}); }

@@ -7,20 +7,6 @@ namespace vantorra::server {
 
 namespace error_code = protocol::error_code;
 
-std::vector<std::string_view> SplitList(std::string_view list) {
-    std::vector<std::string_view> entries;
-    while (!list.empty()) {
-        const std::size_t comma = list.find(',');
-        std::string_view entry = list.substr(0, comma);
-        while (!entry.empty() && entry.front() == ' ') entry.remove_prefix(1);
-        while (!entry.empty() && entry.back() == ' ') entry.remove_suffix(1);
-        if (!entry.empty()) entries.push_back(entry);
-        if (comma == std::string_view::npos) break;
-        list.remove_prefix(comma + 1);
-    }
-    return entries;
-}
-
 std::string_view DefaultCode(int status) {
     switch (status) {
         case 400:
@@ -66,7 +52,7 @@ std::string StatusText(int status) {
 }
 
 bool Allowed(std::string_view methods, std::string_view method) {
-    const std::vector<std::string_view> entries = SplitList(methods);
+    const std::vector<std::string> entries = protocol::SplitTagIds(methods);
     return std::find(entries.begin(), entries.end(), method) != entries.end();
 }
 
@@ -93,7 +79,8 @@ std::optional<std::int64_t> ParseCount(std::string_view text, std::int64_t large
 }
 
 bool EtagMatches(std::string_view header, std::string_view etag) {
-    for (std::string_view entry : SplitList(header)) {
+    for (const std::string& listed : protocol::SplitTagIds(header)) {
+        std::string_view entry = listed;
         if (entry.rfind("W/", 0) == 0) entry.remove_prefix(2);
         if (entry == "*") return true;
         if (entry.size() >= 2 && entry.front() == '"' && entry.back() == '"') {

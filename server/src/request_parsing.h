@@ -17,9 +17,6 @@ std::string_view DefaultCode(int status);
 // Messages for refusals the HTTP library makes before a request reaches the service.
 std::string StatusText(int status);
 
-// The non-empty entries of a comma-separated list, without surrounding spaces.
-std::vector<std::string_view> SplitList(std::string_view list);
-
 // Whether method is one of the comma-separated methods.
 bool Allowed(std::string_view methods, std::string_view method);
 

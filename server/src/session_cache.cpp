@@ -1,4 +1,4 @@
-#include "session_cache.h"
+#include "server/session_cache.h"
 
 namespace vantorra::server {
 

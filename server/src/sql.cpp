@@ -45,9 +45,7 @@ void Pool::Release(std::unique_ptr<Connection> connection) {
     released_.notify_one();
 }
 
-Transaction::Transaction(Connection& connection, Kind kind) : connection_(connection) {
-    connection_.Begin(kind == Kind::Write);
-}
+Transaction::Transaction(Connection& connection) : connection_(connection) { connection_.Begin(); }
 
 Transaction::~Transaction() {
     if (!open_) return;

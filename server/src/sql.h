@@ -52,13 +52,14 @@ struct Dialect {
 class Connection {
    public:
     virtual ~Connection() = default;
-    // Runs one statement; calls onRow for each result row; returns the rows changed.
+    // Runs one statement; calls onRow for each result row; returns the rows an INSERT, UPDATE or
+    // DELETE changed.
     virtual std::int64_t Run(const std::string& statement, std::span<const Param> params,
                              const RowHandler& onRow = {}) = 0;
     // Runs a fixed script of several statements without parameters (schema migrations).
     virtual void RunScript(const std::string& script) = 0;
-    // Transactions. A write transaction is one that may write; a read transaction sees one snapshot.
-    virtual void Begin(bool write) = 0;
+    // A transaction that writes. A single statement outside one is a transaction of its own.
+    virtual void Begin() = 0;
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
     // False once the connection broke; the pool then drops it.
@@ -100,11 +101,10 @@ class Pool {
     std::condition_variable released_;
 };
 
-// A transaction on a leased connection: rolled back unless committed.
+// A write transaction on a leased connection: rolled back unless committed.
 class Transaction {
    public:
-    enum class Kind { Read, Write };
-    Transaction(Connection& connection, Kind kind);
+    explicit Transaction(Connection& connection);
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     ~Transaction();

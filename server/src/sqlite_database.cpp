@@ -118,14 +118,13 @@ class SqliteConnection final : public Connection {
     // seconds while others pass. IMMEDIATE then takes the database's write lock at once (against
     // other processes, on the busy timeout) instead of failing later when a read lock cannot be
     // upgraded.
-    void Begin(bool write) override {
-        static const std::string kWrite = "BEGIN IMMEDIATE";
-        static const std::string kRead = "BEGIN";
-        if (write) writing_ = std::unique_lock(*writeLock_);
+    void Begin() override {
+        static const std::string kBegin = "BEGIN IMMEDIATE";
+        writing_ = std::unique_lock(*writeLock_);
         try {
-            Run(write ? kWrite : kRead, {}, {});
+            Run(kBegin, {}, {});
         } catch (...) {
-            if (writing_.owns_lock()) writing_.unlock();
+            writing_.unlock();
             throw;
         }
     }

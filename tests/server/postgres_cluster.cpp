@@ -98,7 +98,16 @@ PostgresCluster::~PostgresCluster() {
 }
 
 std::vector<std::string> PostgresCluster::AsOwner(std::vector<std::string> argv) const {
-    if (asPostgresUser_) argv.insert(argv.begin(), {"runuser", "-u", "postgres", "--"});
+    if (!asPostgresUser_) return argv;
+    // runuser lives in sbin, which a test runner's PATH may leave out.
+    std::string runuser = "runuser";
+    for (const char* candidate : {"/usr/sbin/runuser", "/sbin/runuser", "/usr/bin/runuser"}) {
+        if (access(candidate, X_OK) == 0) {
+            runuser = candidate;
+            break;
+        }
+    }
+    argv.insert(argv.begin(), {runuser, "-u", "postgres", "--"});
     return argv;
 }
 

@@ -7,6 +7,7 @@
 #include "server/config.h"
 #include "server/identifiers.h"
 #include "server/rate_limiter.h"
+#include "server/session_cache.h"
 #include "server/sha256.h"
 #include "server/text.h"
 
@@ -106,6 +107,38 @@ TEST(RateLimiter, RefillsAtTheConfiguredRate) {
     EXPECT_EQ(slow.Take("a"), 60);
     RateLimiter off(0, [&] { return now; });
     for (int i = 0; i < 1000; ++i) ASSERT_EQ(off.Take("a"), 0);
+}
+
+// prefix + number (written out: GCC 12 warns falsely about `"h" + std::to_string(i)`).
+std::string Numbered(const char* prefix, int number) {
+    std::string text(prefix);
+    text += std::to_string(number);
+    return text;
+}
+
+TEST(SessionCache, RemembersForAWhileAndForgetsWhenFull) {
+    std::chrono::steady_clock::time_point now{};
+    SessionCache cache(std::chrono::seconds(60), 32, [&] { return now; });
+    EXPECT_EQ(cache.Find("hash"), std::nullopt);
+    cache.Remember("hash", "player");
+    EXPECT_EQ(cache.Find("hash"), std::optional<std::string>("player"));
+    now += std::chrono::seconds(60);
+    EXPECT_EQ(cache.Find("hash"), std::optional<std::string>("player"));
+    now += std::chrono::seconds(1);
+    EXPECT_EQ(cache.Find("hash"), std::nullopt);  // asked of the database again
+
+    // Far more sessions than it may hold: it stays bounded and keeps answering right.
+    for (int i = 0; i < 10000; ++i) cache.Remember(Numbered("h", i), Numbered("p", i));
+    int remembered = 0;
+    for (int i = 0; i < 10000; ++i) {
+        const std::optional<std::string> found = cache.Find(Numbered("h", i));
+        if (found) {
+            ++remembered;
+            EXPECT_EQ(*found, Numbered("p", i));
+        }
+    }
+    EXPECT_GT(remembered, 0);
+    EXPECT_LE(remembered, 16 * 3);
 }
 
 TEST(CommandLine, ReadsEveryOptionAndRefusesBadOnes) {

@@ -157,7 +157,8 @@ std::string WriteError(const ErrorBody& error);
 ErrorBody ReadError(std::string_view json);
 
 // Tag identifier lists travel comma-separated in query strings and uploads. Split drops empty
-// entries and surrounding spaces ("a, b,," gives a and b).
+// entries and surrounding spaces ("a, b,," gives a and b); it serves any comma-separated list
+// (the service also reads Allow-style method lists and If-None-Match with it).
 std::vector<std::string> SplitTagIds(std::string_view commaSeparated);
 std::string JoinTagIds(const std::vector<std::string>& tagIds);
 
