@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "art_shapes.h"
 #include "content/physics_layers.h"
 #include "engine/art.h"
 #include "engine/game_object.h"
@@ -69,29 +70,17 @@ constexpr int kVisualOrder = kSortingTriggerObjects;
 
 // ---------------------------------------------------------------- pictures
 
-using D = std::function<float(Vector2)>;
+using D = art_shapes::Shape;
 constexpr Color kWhite{1, 1, 1, 1};
 constexpr Color White(float a) { return {1, 1, 1, a}; }
 constexpr Vector2 kMid{0.5f, 0.5f};
 
-D Circle(Vector2 c, float r) {
-    return [=](Vector2 p) { return engine::sdf::Circle(p, c, r); };
-}
-D RingShape(Vector2 c, float r, float halfWidth) {
-    return [=](Vector2 p) { return std::fabs(engine::sdf::Circle(p, c, r)) - halfWidth; };
-}
-D Box(Vector2 c, Vector2 half, float radius) {
-    return [=](Vector2 p) { return engine::sdf::RoundedBox(p, c, half, radius); };
-}
-D Bar(Vector2 a, Vector2 b, float halfWidth) {
-    return [=](Vector2 p) { return engine::sdf::Segment(p, a, b) - halfWidth; };
-}
-D Poly(std::vector<Vector2> points) {
-    return [points = std::move(points)](Vector2 p) { return engine::sdf::Polygon(p, points); };
-}
-D Union(D a, D b) {
-    return [=](Vector2 p) { return std::min(a(p), b(p)); };
-}
+using art_shapes::Bar;
+using art_shapes::Box;
+using art_shapes::Circle;
+using art_shapes::Poly;
+using art_shapes::Ring;
+using art_shapes::Union;
 
 // An icon: a white glyph with a soft glow.
 void Icon(engine::ArtCanvas& c, const D& glyph) {
@@ -360,7 +349,7 @@ ObjectTemplates CreateObjectTemplates() {
 void RegisterObjectArt() {
     static const bool registered = [] {
         RegisterIcon("marker_zoom", [](engine::ArtCanvas& c) {
-            Icon(c, Union(Union(RingShape({0.42f, 0.58f}, 0.24f, 0.05f), Bar({0.6f, 0.4f}, {0.84f, 0.16f}, 0.07f)),
+            Icon(c, Union(Union(Ring({0.42f, 0.58f}, 0.24f, 0.05f), Bar({0.6f, 0.4f}, {0.84f, 0.16f}, 0.07f)),
                           Union(Bar({0.3f, 0.58f}, {0.54f, 0.58f}, 0.035f), Bar({0.42f, 0.46f}, {0.42f, 0.7f}, 0.035f))));
         });
         RegisterIcon("marker_rotate", [](engine::ArtCanvas& c) {
@@ -376,7 +365,7 @@ void RegisterObjectArt() {
             c.Glow(Circle(kMid, 0.35f), 0.1f, White(0.25f));
         });
         RegisterIcon("marker_pulse", [](engine::ArtCanvas& c) {
-            Icon(c, Union(Circle(kMid, 0.1f), Union(RingShape(kMid, 0.26f, 0.035f), RingShape(kMid, 0.42f, 0.025f))));
+            Icon(c, Union(Circle(kMid, 0.1f), Union(Ring(kMid, 0.26f, 0.035f), Ring(kMid, 0.42f, 0.025f))));
         });
         RegisterIcon("marker_freeze1", [](engine::ArtCanvas& c) {
             Icon(c, CameraBody());
@@ -388,7 +377,7 @@ void RegisterObjectArt() {
                    Color{0, 0, 0, 0.9f});
         });
         RegisterIcon("marker_position", [](engine::ArtCanvas& c) {
-            Icon(c, Union(RingShape(kMid, 0.28f, 0.04f),
+            Icon(c, Union(Ring(kMid, 0.28f, 0.04f),
                           Union(Bar({0.5f, 0.08f}, {0.5f, 0.92f}, 0.03f), Bar({0.08f, 0.5f}, {0.92f, 0.5f}, 0.03f))));
         });
         RegisterIcon("marker_fade", [](engine::ArtCanvas& c) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "art_shapes.h"
 #include "content/player_rig.h"
 #include "engine/art.h"
 
@@ -17,29 +18,19 @@ using engine::ArtCanvas;
 using engine::ArtDefinition;
 using engine::Color;
 using engine::Vector2;
-using Shape = std::function<float(Vector2)>;
+using art_shapes::Bar;
+using art_shapes::Circle;
+using art_shapes::Poly;
+using art_shapes::Ring;
+using art_shapes::Shape;
+using art_shapes::Union;
 
 constexpr Color kWhite{1, 1, 1, 1};
 constexpr Vector2 kMid{0.5f, 0.5f};
 Color White(float a) { return {1, 1, 1, a}; }
 
-Shape Poly(std::vector<Vector2> points) {
-    return [points = std::move(points)](Vector2 p) { return engine::sdf::Polygon(p, points); };
-}
-Shape Union(Shape a, Shape b) {
-    return [a = std::move(a), b = std::move(b)](Vector2 p) { return std::min(a(p), b(p)); };
-}
 Shape Subtract(Shape a, Shape b) {
     return [a = std::move(a), b = std::move(b)](Vector2 p) { return std::max(a(p), -b(p)); };
-}
-Shape Circle(Vector2 centre, float radius) {
-    return [centre, radius](Vector2 p) { return engine::sdf::Circle(p, centre, radius); };
-}
-Shape Bar(Vector2 a, Vector2 b, float halfWidth) {
-    return [a, b, halfWidth](Vector2 p) { return engine::sdf::Segment(p, a, b) - halfWidth; };
-}
-Shape Ring(Vector2 centre, float radius, float halfWidth) {
-    return [centre, radius, halfWidth](Vector2 p) { return std::fabs(engine::sdf::Circle(p, centre, radius)) - halfWidth; };
 }
 
 // A glowing neon body: halo, dim fill, bright rim.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "art_shapes.h"
 #include "engine/art.h"
 #include "engine/sprite.h"
 
@@ -60,14 +61,10 @@ constexpr std::array<TileDesign, 23> kDesigns = {{
 
 // ---------------------------------------------------------------- pictures
 
-using D = std::function<float(Vector2)>;
+using D = art_shapes::Shape;
+using art_shapes::Bar;
+using art_shapes::Box;
 
-D Box(Vector2 centre, Vector2 half, float radius) {
-    return [=](Vector2 p) { return engine::sdf::RoundedBox(p, centre, half, radius); };
-}
-D Bar(Vector2 a, Vector2 b, float halfWidth) {
-    return [=](Vector2 p) { return engine::sdf::Segment(p, a, b) - halfWidth; };
-}
 D Inset(D shape, float by) {
     return [=](Vector2 p) { return shape(p) + by; };
 }

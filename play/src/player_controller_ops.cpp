@@ -7,6 +7,7 @@
 #include "levels/trigger_settings.h"
 #include "play/in_game_manager.h"
 #include "play/player_controller.h"
+#include "run_helpers.h"
 #include "shell/audio_manager.h"
 
 namespace vantorra {
@@ -17,11 +18,9 @@ using engine::InputInteraction;
 using engine::Vector2;
 using engine::Vector3;
 
-namespace {
+using detail::SetActive;
 
-void SetActive(const engine::Ref<GameObject>& object, bool value) {
-    if (GameObject* go = object.get()) go->SetActive(value);
-}
+namespace {
 
 template <class C>
 void EnableIfThere(const engine::Ref<C>& component, bool value) {

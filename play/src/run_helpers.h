@@ -1,5 +1,5 @@
 #pragma once
-// Small helpers shared by the run controller's source files.
+// Small helpers shared by the run controller's and the player controller's source files.
 
 #include <cmath>
 #include <vector>
