@@ -14,6 +14,7 @@
 // Playback state lives in the AudioSystem, keyed by the source: a clone of a template starts
 // silent with the template's settings.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -109,8 +110,8 @@ public:
     static AudioSystem& Current() { return World::Current().System<AudioSystem>(); }
     virtual bool isNull() const { return true; }
 
-    // Master volume (the listener's).
-    float masterVolume = 1.0f;
+    // Master volume (the listener's). Atomic: the audio device's thread reads it while mixing.
+    std::atomic<float> masterVolume{1.0f};
 
     // ---- used by AudioSource
     enum class State { Stopped, Playing, Paused };

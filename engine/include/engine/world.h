@@ -194,6 +194,7 @@ private:
     void Fill(ObjectId id, Object* object);
     void Register(Object* object);
     void Unregister(Object* object);
+    void ReleaseSlot(ObjectId id);
     GameObject* NewObject(std::string name, Transform* parent, bool withTransform);
     void AttachComponent(GameObject* go, std::unique_ptr<Component> component);
     void WakeComponent(Component* c);
@@ -205,6 +206,8 @@ private:
     void RunStarts();
     void ResumeRoutines();
     void ResumeRoutine(RoutineEntry& entry);
+    // Destroys the frames of stopped routines (none while a routine runs).
+    void EndStoppedRoutines();
     void FlushDestroyed();
     void DestroyNow(GameObject* go);
     void DestroyComponentNow(Component* c);

@@ -30,6 +30,13 @@ void CollectSubtree(const GameObject* go, std::vector<const GameObject*>& out) {
     for (Transform* child : go->transform()->children()) CollectSubtree(child->gameObject(), out);
 }
 
+std::vector<Component*> ComponentsOf(const std::vector<const GameObject*>& objects) {
+    std::vector<Component*> out;
+    for (const GameObject* g : objects)
+        for (const auto& c : g->components()) out.push_back(c.get());
+    return out;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- detail
@@ -209,8 +216,9 @@ void World::Fill(ObjectId id, Object* object) {
 
 void World::Register(Object* object) { Fill(ReserveSlot(), object); }
 
-void World::Unregister(Object* object) {
-    ObjectId id = object->id_;
+void World::Unregister(Object* object) { ReleaseSlot(object->id_); }
+
+void World::ReleaseSlot(ObjectId id) {
     if (!id.valid() || id.index >= slots_.size() || slots_[id.index].generation != id.generation) return;
     Slot& slot = slots_[id.index];
     slot.object = nullptr;
@@ -394,6 +402,19 @@ GameObject* World::Instantiate(const GameObject* original, Transform* parent) {
     } catch (...) {
         remap_ = nullptr;
         --batchDepth_;
+        // Nothing of the half-made copy has woken: take it out of the World without callbacks.
+        std::unordered_set<const void*> made(copies.begin(), copies.end());
+        for (GameObject* copy : copies)
+            for (const auto& c : copy->components_) made.insert(c.get());
+        std::erase_if(components_, [&](Component* c) { return made.count(c) > 0; });
+        std::erase_if(objects_, [&](GameObject* g) { return made.count(g) > 0; });
+        for (const auto& ids : componentIds)
+            for (ObjectId id : ids) ReleaseSlot(id);
+        for (GameObject* copy : copies) {
+            ObjectId id = copy->GetInstanceId();
+            ReleaseSlot(id);
+            ownedBySlot_[id.index].reset();
+        }
         throw;
     }
     remap_ = nullptr;
@@ -461,6 +482,7 @@ void World::DestroyComponentNow(Component* c) {
     RunDisable(c);
     StopRoutinesOf(c);
     if (c->awoken_) ENGINE_GUARDED(c, "OnDestroy", c->OnDestroy());
+    EndStoppedRoutines();  // the routines' locals end while their owner still exists
     Unregister(c);
     std::erase(components_, c);
     std::erase_if(go->components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
@@ -469,14 +491,14 @@ void World::DestroyComponentNow(Component* c) {
 void World::DestroyNow(GameObject* root) {
     std::vector<const GameObject*> subtree;
     CollectSubtree(root, subtree);
-    for (const GameObject* g : subtree)
-        for (auto& c : g->components_) {
-            RunDisable(c.get());
-            StopRoutinesOf(c.get());
-        }
-    for (const GameObject* g : subtree)
-        for (auto& c : g->components_)
-            if (c->awoken_) ENGINE_GUARDED(c.get(), "OnDestroy", c->OnDestroy());
+    // Callbacks may add components to the dying objects: walk copies of the lists.
+    for (Component* c : ComponentsOf(subtree)) {
+        RunDisable(c);
+        StopRoutinesOf(c);
+    }
+    for (Component* c : ComponentsOf(subtree))
+        if (c->awoken_) ENGINE_GUARDED(c, "OnDestroy", c->OnDestroy());
+    EndStoppedRoutines();  // the routines' locals end while their owners still exist
     // OnDestroy may have moved children out (or in); take the subtree again.
     subtree.clear();
     CollectSubtree(root, subtree);
@@ -724,17 +746,25 @@ void World::ResumeRoutines() {
                 } catch (const std::exception& e) {
                     LogException(owner, "routine wait", e.what());
                     entry->stopped = true;
+                } catch (...) {
+                    LogException(owner, "routine wait", "unknown exception");
+                    entry->stopped = true;
                 }
                 break;
         }
         if (ready && !entry->stopped) ResumeRoutine(*entry);
     }
-    for (auto& entry : routines_)
-        if (entry->stopped && entry->handle && currentRoutineOwner_ == nullptr) {
-            entry->handle.destroy();
-            entry->handle = {};
-        }
+    EndStoppedRoutines();
     std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& e) { return !e->handle; });
+}
+
+void World::EndStoppedRoutines() {
+    if (currentRoutineOwner_) return;  // a routine is running: its frame must stay
+    // Index loop: a frame's locals may start routines as they end.
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        RoutineEntry& entry = *routines_[i];
+        if (entry.stopped && entry.handle) std::exchange(entry.handle, {}).destroy();
+    }
 }
 
 }  // namespace engine

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "engine/world.h"
 
 namespace {
@@ -110,6 +112,33 @@ TEST(Instantiate, InactiveTemplateChildStaysInactiveInTheCopy) {
     EXPECT_EQ(lightCopy->GetComponent<Links>()->awakeCount, 0);
     lightCopy->SetActive(true);
     EXPECT_EQ(lightCopy->GetComponent<Links>()->awakeCount, 1);
+}
+
+// A component whose copy fails (a copy constructor that throws).
+struct Uncopyable : engine::Component {
+    ENGINE_COMPONENT(Uncopyable)
+public:
+    Uncopyable() = default;
+    Uncopyable(const Uncopyable& other) : Component(other) { throw std::runtime_error("cannot copy"); }
+};
+
+TEST(Instantiate, FailedCopyLeavesNothingBehind) {
+    World world;
+    auto* tpl = world.CreateTemplate("Enemy");
+    auto* part = world.CreateGameObject("Part", tpl->transform());
+    tpl->AddComponent<Links>();
+    part->AddComponent<Uncopyable>();
+    const size_t objectsBefore = world.objects().size();
+    EXPECT_THROW(world.Instantiate(tpl), std::runtime_error);
+    EXPECT_THROW(world.Instantiate(tpl, Vector3{1, 2, 0}, 0.0f), std::runtime_error);
+    // No half-made copy (an object without its transform) stays in the World.
+    EXPECT_EQ(world.objects().size(), objectsBefore);
+    for (GameObject* go : world.objects()) EXPECT_NE(go->transform(), nullptr) << go->name;
+    EXPECT_EQ(world.FindObjectsOfType<Links>(true).size(), 0u);
+    // The World goes on: frames, a scene-free teardown of every root and a later copy all work.
+    world.StepFrames(2);
+    GameObject* copy = world.Instantiate(world.CreateGameObject("Plain"));
+    EXPECT_EQ(copy->name, "Plain(Clone)");
 }
 
 TEST(Instantiate, MissingOriginalThrows) {

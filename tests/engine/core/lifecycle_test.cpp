@@ -131,6 +131,35 @@ TEST_F(Lifecycle, DestroyIsDeferredToTheEndOfTheFrame) {
     EXPECT_THAT(Take(), ElementsAre("victim gone"));
 }
 
+// OnDisable / OnDestroy of a dying object may add components to it (a last effect, a marker):
+// the destruction walk must not trip over its own lists growing.
+TEST_F(Lifecycle, ComponentsAddedWhileTheObjectDiesDoNotBreakItsDestruction) {
+    struct Spawner : engine::Component {
+        ENGINE_COMPONENT(Spawner)
+    public:
+        bool inner = false;  // the added ones add nothing themselves
+        void Spawn() {
+            if (inner) return;
+            for (int i = 0; i < 8; ++i) gameObject()->AddComponent<Spawner>()->inner = true;
+        }
+        void OnDisable() override { Spawn(); }
+        void OnDestroy() override { Spawn(); }
+    };
+    auto* go = world.CreateGameObject("A");
+    go->AddComponent<Recorder>();
+    go->AddComponent<Spawner>();
+    world.CreateGameObject("Child", go->transform())->AddComponent<Recorder>();
+    go->AddComponent<Recorder>();
+    engine::Ref<GameObject> ref = go;
+    world.Step(0.01);
+    Take();
+    world.Destroy(go);
+    world.Step(0.01);
+    EXPECT_THAT(Take(), ElementsAre("A.OnDisable", "A.OnDisable", "Child.OnDisable", "A.OnDestroy", "A.OnDestroy",
+                                    "Child.OnDestroy"));
+    EXPECT_FALSE(ref);
+}
+
 TEST_F(Lifecycle, TimedDestroyWaitsScaledTime) {
     auto* go = world.CreateGameObject("A");
     engine::Ref<GameObject> ref = go;

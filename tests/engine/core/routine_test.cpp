@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -163,6 +164,50 @@ TEST_F(Routines, WaitUntilAndAsyncResumeAfterTheCondition) {
     source.Resolve(42);
     world.StepFrames(2);
     EXPECT_THAT(seen, ::testing::ElementsAre("flag", "value 42", "offline"));
+}
+
+TEST_F(Routines, WaitConditionThrowingANonStandardExceptionEndsOnlyThatRoutine) {
+    int calls = 0;
+    auto waits = [&]() -> Routine {
+        co_await engine::WaitUntil([&calls]() -> bool {
+            if (++calls > 1) throw 42;  // not a std::exception
+            return false;
+        });
+        runner->steps.push_back("resumed");
+    };
+    engine::Log::SetStderrEnabled(false);
+    runner->StartCoroutine(waits());
+    runner->StartCoroutine(runner->Forever());
+    EXPECT_NO_THROW(world.StepFrames(2));
+    engine::Log::SetStderrEnabled(true);
+    EXPECT_TRUE(engine::Log::Contains("unknown exception"));
+    EXPECT_EQ(world.RoutineCount(), 1u);
+    EXPECT_EQ(std::count(runner->steps.begin(), runner->steps.end(), "tick"), 3);
+    EXPECT_EQ(std::count(runner->steps.begin(), runner->steps.end(), "resumed"), 0);
+}
+
+// A routine's locals end (their destructors run) with its owner's destruction, while the owner
+// still exists, never after it is freed.
+TEST_F(Routines, LocalsOfARoutineEndBeforeItsDestroyedOwnerGoes) {
+    static std::vector<std::string> ends;
+    ends.clear();
+    struct Busy {
+        Runner* owner;
+        ~Busy() { ends.push_back(engine::Ref<Runner>(owner) ? owner->gameObject()->name : "owner gone"); }
+    };
+    auto waits = [](Runner* owner) -> Routine {
+        Busy busy{owner};
+        co_await engine::WaitForSeconds(10.0f);
+    };
+    runner->StartCoroutine(waits(runner));
+    world.Step(0.01);
+    EXPECT_TRUE(ends.empty());
+    world.Destroy(runner->gameObject(), 0.005f);  // goes at the end of the next frame
+    world.Step(0.01);
+    EXPECT_THAT(ends, ::testing::ElementsAre("R"));
+    world.Step(0.01);
+    EXPECT_THAT(ends, ::testing::ElementsAre("R"));
+    EXPECT_EQ(world.RoutineCount(), 0u);
 }
 
 TEST_F(Routines, RoutineOnAnInactiveObjectDoesNotStart) {
