@@ -50,21 +50,6 @@ struct CellValue {
     Matrix4x4 transform;
 };
 
-// One placed object with the values of the settings components its template carries; the other
-// columns keep the defaults the writer uses for an absent component.
-struct ObjectRow {
-    std::string name;
-    float x = 0.0f, y = 0.0f;
-    bool switchLeft = false;
-    float zoomMagnitude = 0.0f, zoomLerpTime = 0.0f;
-    bool zoomBackToDefault = false;
-    float rotateMagnitude = 0.0f, rotateLerpTime = 0.0f;
-    Color colorForBack = Color::black(), colorForTint = Color::white();
-    float colorTime = 0.0f;
-    bool changeColor = false, changeTint = false;
-    float portalEndX = 0.0f, portalEndY = 0.0f;
-};
-
 class LevelBuilder {
 public:
     void Put(std::string_view layer, int x, int y, std::string_view tile, Color color,
@@ -81,8 +66,10 @@ public:
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) cells_[layer].erase({y, x});
     }
-    ObjectRow& Add(std::string_view templateName, float x, float y) {
-        ObjectRow& row = objects_.emplace_back();
+    // A placed object; the caller sets the values of the settings components its template
+    // carries, the other columns keep the defaults the writer uses for an absent component.
+    PlacedObject& Add(std::string_view templateName, float x, float y) {
+        PlacedObject& row = objects_.emplace_back();
         row.name = std::string(templateName) + "(Clone)";
         row.x = x;
         row.y = y;
@@ -103,31 +90,13 @@ public:
                 (level.*layer.transforms).push_back(cell.transform);
             }
         }
-        std::stable_sort(objects_.begin(), objects_.end(), [](const ObjectRow& a, const ObjectRow& b) { return a.y < b.y; });
-        for (const ObjectRow& row : objects_) {
-            level.obj.push_back(row.name);
-            level.objPos_x.push_back(row.x);
-            level.objPos_y.push_back(row.y);
-            level.objrotation_z.push_back(0.0f);
-            level.objSwitcherSwitchLeft.push_back(row.switchLeft);
-            level.objZoomMagnitude.push_back(row.zoomMagnitude);
-            level.objZoomLerpTime.push_back(row.zoomLerpTime);
-            level.objZoomBackToDefault.push_back(row.zoomBackToDefault);
-            level.objRotateMagnitude.push_back(row.rotateMagnitude);
-            level.objRotateLerpTime.push_back(row.rotateLerpTime);
-            level.objColorForBack.push_back(row.colorForBack);
-            level.objColorForTint.push_back(row.colorForTint);
-            level.objColorChangeTime.push_back(row.colorTime);
-            level.objChangeColor.push_back(row.changeColor);
-            level.objChangeTint.push_back(row.changeTint);
-            level.objPortalEndPos_x.push_back(row.portalEndX);
-            level.objPortalEndPos_y.push_back(row.portalEndY);
-        }
+        std::stable_sort(objects_.begin(), objects_.end(), [](const PlacedObject& a, const PlacedObject& b) { return a.y < b.y; });
+        for (const PlacedObject& row : objects_) AppendObject(level, row);
     }
 
 private:
     std::map<std::string_view, std::map<std::pair<int, int>, CellValue>> cells_;  // key (y, x)
-    std::vector<ObjectRow> objects_;
+    std::vector<PlacedObject> objects_;
 };
 
 // A small deterministic generator for the scattered decoration.
@@ -149,29 +118,29 @@ void Switcher(LevelBuilder& b, int mode, float y, bool left) {
 }
 
 void Colors(LevelBuilder& b, float y, Color background, Color tint, float rate, bool changeBackground = true) {
-    ObjectRow& row = b.Add(tpl::kColorChanger, 0.0f, y);
+    PlacedObject& row = b.Add(tpl::kColorChanger, 0.0f, y);
     row.colorForBack = background;
     row.colorForTint = tint;
-    row.colorTime = rate;
+    row.colorChangeTime = rate;
     row.changeColor = changeBackground;
     row.changeTint = true;
 }
 
 void Zoom(LevelBuilder& b, float y, float size, float rate) {
-    ObjectRow& row = b.Add(tpl::kZoomObject, 0.0f, y);
+    PlacedObject& row = b.Add(tpl::kZoomObject, 0.0f, y);
     row.zoomMagnitude = size;
     row.zoomLerpTime = rate;
 }
 
 void ZoomBack(LevelBuilder& b, float y) {
-    ObjectRow& row = b.Add(tpl::kZoomObject, 0.0f, y);
+    PlacedObject& row = b.Add(tpl::kZoomObject, 0.0f, y);
     row.zoomMagnitude = 18.0f;
     row.zoomLerpTime = 0.2f;
     row.zoomBackToDefault = true;
 }
 
 void Rotate(LevelBuilder& b, float y, float degrees) {
-    ObjectRow& row = b.Add(tpl::kRotateObject, 0.0f, y);
+    PlacedObject& row = b.Add(tpl::kRotateObject, 0.0f, y);
     row.rotateMagnitude = degrees;
     row.rotateLerpTime = 0.12f;
 }
@@ -346,7 +315,7 @@ void Objects(LevelBuilder& b) {
     Switcher(b, 4, 280.0f, true);
     Switcher(b, 5, 289.5f, false);
     Switcher(b, 1, 332.0f, false);
-    ObjectRow& portal = b.Add(tpl::kPortal, 0.0f, 346.0f);
+    PlacedObject& portal = b.Add(tpl::kPortal, 0.0f, 346.0f);
     portal.portalEndX = 0.0f;
     portal.portalEndY = 353.0f;
     Switcher(b, 6, 355.0f, false);

@@ -210,4 +210,24 @@ std::string DescribeListLengthMismatch(const LevelData& level) {
          sized(level.objPortalEndPos_y)});
 }
 
+void AppendObject(LevelData& level, const PlacedObject& object) {
+    level.obj.push_back(object.name);
+    level.objPos_x.push_back(object.x);
+    level.objPos_y.push_back(object.y);
+    level.objrotation_z.push_back(object.rotationZ);
+    level.objSwitcherSwitchLeft.push_back(object.switchLeft);
+    level.objZoomMagnitude.push_back(object.zoomMagnitude);
+    level.objZoomLerpTime.push_back(object.zoomLerpTime);
+    level.objZoomBackToDefault.push_back(object.zoomBackToDefault);
+    level.objRotateMagnitude.push_back(object.rotateMagnitude);
+    level.objRotateLerpTime.push_back(object.rotateLerpTime);
+    level.objColorForBack.push_back(object.colorForBack);
+    level.objColorForTint.push_back(object.colorForTint);
+    level.objColorChangeTime.push_back(object.colorChangeTime);
+    level.objChangeColor.push_back(object.changeColor);
+    level.objChangeTint.push_back(object.changeTint);
+    level.objPortalEndPos_x.push_back(object.portalEndX);
+    level.objPortalEndPos_y.push_back(object.portalEndY);
+}
+
 }  // namespace vantorra

@@ -21,31 +21,15 @@ namespace {
 
 constexpr std::string_view kHolderName = "StuffHolder";
 
-// The settings of one placed object as the object columns hold them; the defaults are the
-// values written for an object without the component.
-struct ObjectSettings {
-    bool switchLeft = false;
-    float zoomMagnitude = 0.0f;
-    float zoomLerpTime = 0.0f;
-    bool zoomBackToDefault = false;
-    float rotateMagnitude = 0.0f;
-    float rotateLerpTime = 0.0f;
-    engine::Color colorForBack = engine::Color::black();
-    engine::Color colorForTint = engine::Color::white();
-    float colorChangeTime = 0.0f;
-    bool changeColor = false;
-    bool changeTint = false;
-    float portalEndX = 0.0f;
-    float portalEndY = 0.0f;
-};
-
 // The object that carries a placed object's settings components, or nullptr when it has none.
 engine::GameObject* SettingsHolder(const engine::Transform& placed) {
     return placed.childCount() > 0 ? placed.GetChild(0)->gameObject() : nullptr;
 }
 
-ObjectSettings ReadSettings(const engine::GameObject* holder) {
-    ObjectSettings s;
+// The object's settings as the object columns hold them; the defaults for an object without
+// settings components.
+PlacedObject ReadSettings(const engine::GameObject* holder) {
+    PlacedObject s;
     if (!holder) return s;
     if (const auto* switcher = holder->GetComponent<SwitcherLights>()) s.switchLeft = switcher->switchLeft;
     if (const auto* changer = holder->GetComponent<ColorChanger>()) {
@@ -75,26 +59,14 @@ ObjectSettings ReadSettings(const engine::GameObject* holder) {
     return s;
 }
 
-void AppendObject(LevelData& level, const engine::Transform& placed) {
-    engine::Vector3 position = placed.position();
-    level.obj.push_back(placed.gameObject()->name);
-    level.objPos_x.push_back(position.x);
-    level.objPos_y.push_back(position.y);
-    level.objrotation_z.push_back(placed.eulerZ());
-    ObjectSettings s = ReadSettings(SettingsHolder(placed));
-    level.objSwitcherSwitchLeft.push_back(s.switchLeft);
-    level.objZoomMagnitude.push_back(s.zoomMagnitude);
-    level.objZoomLerpTime.push_back(s.zoomLerpTime);
-    level.objZoomBackToDefault.push_back(s.zoomBackToDefault);
-    level.objRotateMagnitude.push_back(s.rotateMagnitude);
-    level.objRotateLerpTime.push_back(s.rotateLerpTime);
-    level.objColorForBack.push_back(s.colorForBack);
-    level.objColorForTint.push_back(s.colorForTint);
-    level.objColorChangeTime.push_back(s.colorChangeTime);
-    level.objChangeColor.push_back(s.changeColor);
-    level.objChangeTint.push_back(s.changeTint);
-    level.objPortalEndPos_x.push_back(s.portalEndX);
-    level.objPortalEndPos_y.push_back(s.portalEndY);
+void WriteObject(LevelData& level, const engine::Transform& placed) {
+    PlacedObject object = ReadSettings(SettingsHolder(placed));
+    object.name = placed.gameObject()->name;
+    const engine::Vector3 position = placed.position();
+    object.x = position.x;
+    object.y = position.y;
+    object.rotationZ = placed.eulerZ();
+    AppendObject(level, object);
 }
 
 // Applies object k's settings columns to the components on `holder`, in the order switcher,
@@ -292,7 +264,7 @@ void TilemapManager::SaveMap(std::string_view lvlName, std::string_view comment,
             const engine::Transform* placed = ref.get();
             if (!placed) continue;
             for (const ObjBase& entry : objectBase)
-                if (ObjectEntryMatches(entry, placed->gameObject()->name)) AppendObject(level, *placed);
+                if (ObjectEntryMatches(entry, placed->gameObject()->name)) WriteObject(level, *placed);
         }
     }
 

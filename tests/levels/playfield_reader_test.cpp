@@ -257,23 +257,13 @@ TEST_F(PlayfieldTest, AnInvalidLevelNameIsRefusedBeforeAnythingChanges) {
 
 // Appends one object to all 17 columns: at (1, row number), zoom magnitude 3, rotate magnitude 7.
 void AppendObjectRow(LevelData& level, const std::string& name) {
-    level.obj.push_back(name);
-    level.objPos_x.push_back(1.0f);
-    level.objPos_y.push_back(static_cast<float>(level.obj.size()));
-    level.objrotation_z.push_back(0.0f);
-    level.objSwitcherSwitchLeft.push_back(false);
-    level.objZoomMagnitude.push_back(3.0f);
-    level.objZoomLerpTime.push_back(0.0f);
-    level.objZoomBackToDefault.push_back(false);
-    level.objRotateMagnitude.push_back(7.0f);
-    level.objRotateLerpTime.push_back(0.0f);
-    level.objColorForBack.push_back(Color::black());
-    level.objColorForTint.push_back(Color::white());
-    level.objColorChangeTime.push_back(0.0f);
-    level.objChangeColor.push_back(false);
-    level.objChangeTint.push_back(false);
-    level.objPortalEndPos_x.push_back(0.0f);
-    level.objPortalEndPos_y.push_back(0.0f);
+    PlacedObject object;
+    object.name = name;
+    object.x = 1.0f;
+    object.y = static_cast<float>(level.obj.size() + 1);
+    object.zoomMagnitude = 3.0f;
+    object.rotateMagnitude = 7.0f;
+    AppendObject(level, object);
 }
 
 TEST_F(PlayfieldTest, WhatTheCataloguesLackIsSkippedAndLoggedOncePerTileName) {

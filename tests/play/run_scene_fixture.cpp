@@ -48,23 +48,12 @@ void AddRow(LevelData& level, std::string_view sceneName, int x0, int x1, int y,
 }
 
 void AddObject(LevelData& level, std::string_view templateName, float x, float y, const ObjectSettings& s) {
-    level.obj.push_back(std::string(templateName) + "(Clone)");
-    level.objPos_x.push_back(x);
-    level.objPos_y.push_back(y);
-    level.objrotation_z.push_back(0.0f);
-    level.objSwitcherSwitchLeft.push_back(s.switchLeft);
-    level.objZoomMagnitude.push_back(s.zoomMagnitude);
-    level.objZoomLerpTime.push_back(s.zoomLerpTime);
-    level.objZoomBackToDefault.push_back(s.zoomBackToDefault);
-    level.objRotateMagnitude.push_back(s.rotateMagnitude);
-    level.objRotateLerpTime.push_back(s.rotateLerpTime);
-    level.objColorForBack.push_back(s.colorForBack);
-    level.objColorForTint.push_back(s.colorForTint);
-    level.objColorChangeTime.push_back(s.colorChangeTime);
-    level.objChangeColor.push_back(s.changeColor);
-    level.objChangeTint.push_back(s.changeTint);
-    level.objPortalEndPos_x.push_back(s.portalEnd.x);
-    level.objPortalEndPos_y.push_back(s.portalEnd.y);
+    vantorra::PlacedObject object = s;
+    object.name = std::string(templateName) + "(Clone)";
+    object.x = x;
+    object.y = y;
+    object.rotationZ = 0.0f;
+    AppendObject(level, object);
 }
 
 RunScene::RunScene() {

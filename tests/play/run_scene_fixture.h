@@ -26,18 +26,9 @@ namespace run_test {
 
 inline constexpr double kFrame = 0.02;  // one physics step per frame
 
-// Settings of a placed object as the level file's object columns hold them.
-struct ObjectSettings {
-    bool switchLeft = false;
-    float zoomMagnitude = 0.0f, zoomLerpTime = 0.0f;
-    bool zoomBackToDefault = false;
-    float rotateMagnitude = 0.0f, rotateLerpTime = 0.0f;
-    engine::Color colorForBack = engine::Color::black();
-    engine::Color colorForTint = engine::Color::white();
-    float colorChangeTime = 0.0f;
-    bool changeColor = false, changeTint = false;
-    engine::Vector2 portalEnd;
-};
+// Settings of a placed object as the level file's object columns hold them (name and position
+// are set by AddObject).
+using ObjectSettings = vantorra::PlacedObject;
 
 // A level record with its header set: music "Neon", finish line at `endPos`.
 vantorra::LevelData MakeLevel(const std::string& name, float endPos);

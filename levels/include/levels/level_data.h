@@ -259,6 +259,31 @@ inline constexpr std::array<LevelLayer, kLevelLayerCount> kLevelLayers = {{
      &LevelData::PlayerLightsPoses_y, &LevelData::PlayerLightsColor, &LevelData::PlayerLightsTransform},
 }};
 
+// One placed object as a row of the 17 object columns. The settings' defaults are the values
+// written for an object without settings components (black and white in the colour columns).
+struct PlacedObject {
+    std::string name;
+    float x = 0.0f;
+    float y = 0.0f;
+    float rotationZ = 0.0f;
+    bool switchLeft = false;
+    float zoomMagnitude = 0.0f;
+    float zoomLerpTime = 0.0f;
+    bool zoomBackToDefault = false;
+    float rotateMagnitude = 0.0f;
+    float rotateLerpTime = 0.0f;
+    engine::Color colorForBack = engine::Color::black();
+    engine::Color colorForTint = engine::Color::white();
+    float colorChangeTime = 0.0f;
+    bool changeColor = false;
+    bool changeTint = false;
+    float portalEndX = 0.0f;
+    float portalEndY = 0.0f;
+};
+
+// Appends the object as one more row of every object column.
+void AppendObject(LevelData& level, const PlacedObject& object);
+
 // The layer whose scene object is named `sceneName`, or nullptr.
 const LevelLayer* FindLevelLayer(std::string_view sceneName);
 
