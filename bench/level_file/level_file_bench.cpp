@@ -55,24 +55,30 @@ LevelData MakeLargeLevel() {
                              "Rotator(Clone)"};
     for (int i = 0; i < 2000; ++i) {
         uint32_t r = next();
-        level.obj.push_back(objects[r % 5]);
-        level.objPos_x.push_back(static_cast<float>(r % 2000) / 100.0f - 10.0f);
-        level.objPos_y.push_back(static_cast<float>(i) * 2.6f);
-        level.objrotation_z.push_back(r % 4 == 0 ? 45.0f : 0.0f);
-        level.objSwitcherSwitchLeft.push_back(r % 2 == 0);
-        level.objZoomMagnitude.push_back(r % 5 == 1 ? 7.5f : 0.0f);
-        level.objZoomLerpTime.push_back(r % 5 == 1 ? 0.35f : 0.0f);
-        level.objZoomBackToDefault.push_back(false);
-        level.objRotateMagnitude.push_back(r % 5 == 4 ? 15.0f : 0.0f);
-        level.objRotateLerpTime.push_back(r % 5 == 4 ? 1.2f : 0.0f);
-        level.objColorForBack.push_back(r % 5 == 2 ? engine::Color{0.2f, 0.1f, 0.7f, 1.0f}
-                                                   : engine::Color::black());
-        level.objColorForTint.push_back(engine::Color::white());
-        level.objColorChangeTime.push_back(r % 5 == 2 ? 0.8f : 0.0f);
-        level.objChangeColor.push_back(r % 5 == 2);
-        level.objChangeTint.push_back(false);
-        level.objPortalEndPos_x.push_back(r % 5 == 0 ? 3.0f : 0.0f);
-        level.objPortalEndPos_y.push_back(r % 5 == 0 ? static_cast<float>(i) * 2.6f + 30.0f : 0.0f);
+        vantorra::PlacedObject object;
+        object.name = objects[r % 5];
+        object.x = static_cast<float>(r % 2000) / 100.0f - 10.0f;
+        object.y = static_cast<float>(i) * 2.6f;
+        object.rotationZ = r % 4 == 0 ? 45.0f : 0.0f;
+        object.switchLeft = r % 2 == 0;
+        if (r % 5 == 1) {
+            object.zoomMagnitude = 7.5f;
+            object.zoomLerpTime = 0.35f;
+        }
+        if (r % 5 == 4) {
+            object.rotateMagnitude = 15.0f;
+            object.rotateLerpTime = 1.2f;
+        }
+        if (r % 5 == 2) {
+            object.colorForBack = engine::Color{0.2f, 0.1f, 0.7f, 1.0f};
+            object.colorChangeTime = 0.8f;
+            object.changeColor = true;
+        }
+        if (r % 5 == 0) {
+            object.portalEndX = 3.0f;
+            object.portalEndY = object.y + 30.0f;
+        }
+        AppendObject(level, object);
     }
     return level;
 }

@@ -74,25 +74,29 @@ LevelData MakeFullLevel() {
     }
     for (int i = 0; i < 3; ++i) {
         auto f = static_cast<float>(i);
-        level.obj.push_back(i == 0 ? "Portal(Clone)" : i == 1 ? "Zoomer(Clone)" : "ColorChanger(Clone)");
-        level.objPos_x.push_back(1.5f + f);
-        level.objPos_y.push_back(20.25f * f);
-        level.objrotation_z.push_back(45.0f * f);
-        level.objSwitcherSwitchLeft.push_back(i == 2);
-        level.objZoomMagnitude.push_back(i == 1 ? 6.5f : 0.0f);
-        level.objZoomLerpTime.push_back(i == 1 ? 0.3f : 0.0f);
-        level.objZoomBackToDefault.push_back(i == 1);
-        level.objRotateMagnitude.push_back(10.0f * f);
-        level.objRotateLerpTime.push_back(0.5f * f);
-        level.objColorForBack.push_back(i == 2 ? engine::Color{0.2f, 0.1f, 0.7f, 1.0f}
-                                               : engine::Color::black());
-        level.objColorForTint.push_back(i == 2 ? engine::Color{0.9f, 0.8f, 0.1f, 1.0f}
-                                               : engine::Color::white());
-        level.objColorChangeTime.push_back(i == 2 ? 1.25f : 0.0f);
-        level.objChangeColor.push_back(i == 2);
-        level.objChangeTint.push_back(i != 1);
-        level.objPortalEndPos_x.push_back(i == 0 ? -3.0f : 0.0f);
-        level.objPortalEndPos_y.push_back(i == 0 ? 42.0f : 0.0f);
+        PlacedObject object;
+        object.name = i == 0 ? "Portal(Clone)" : i == 1 ? "Zoomer(Clone)" : "ColorChanger(Clone)";
+        object.x = 1.5f + f;
+        object.y = 20.25f * f;
+        object.rotationZ = 45.0f * f;
+        object.switchLeft = i == 2;
+        object.zoomMagnitude = i == 1 ? 6.5f : 0.0f;
+        object.zoomLerpTime = i == 1 ? 0.3f : 0.0f;
+        object.zoomBackToDefault = i == 1;
+        object.rotateMagnitude = 10.0f * f;
+        object.rotateLerpTime = 0.5f * f;
+        if (i == 2) {
+            object.colorForBack = engine::Color{0.2f, 0.1f, 0.7f, 1.0f};
+            object.colorForTint = engine::Color{0.9f, 0.8f, 0.1f, 1.0f};
+            object.colorChangeTime = 1.25f;
+            object.changeColor = true;
+        }
+        object.changeTint = i != 1;
+        if (i == 0) {
+            object.portalEndX = -3.0f;
+            object.portalEndY = 42.0f;
+        }
+        AppendObject(level, object);
     }
     return level;
 }
