@@ -1,5 +1,6 @@
 // vantorra: the game.
-//   vantorra [--headless] [--scene NAME | --level TITLE | --play PATH.json] [--frames N] [--screenshot FILE.png]
+//   vantorra [--headless] [--scene NAME | --level TITLE | --play PATH.json] [--frames N] [--screenshot
+//   FILE.png]
 // --level starts the built-in level of that title; --play starts a level file straight away (a
 // copy is played, so the player's own and imported levels stay as they are). Without any of the
 // three the game opens its first scene (the main menu, or the first built-in level while there is
@@ -30,13 +31,14 @@ struct Options {
     std::string scene;
     std::string level;     // --level: a built-in level's title
     std::string playFile;  // --play: a level file
-    long frames = -1;  // -1 = until quit
+    long frames = -1;      // -1 = until quit
     std::string screenshot;
 };
 
 int Usage(const char* message) {
     std::fprintf(stderr,
-                 "vantorra: %s\nusage: vantorra [--headless] [--scene NAME | --level TITLE | --play PATH.json] [--frames N] "
+                 "vantorra: %s\nusage: vantorra [--headless] [--scene NAME | --level TITLE | --play "
+                 "PATH.json] [--frames N] "
                  "[--screenshot FILE.png]\n",
                  message);
     return 2;
@@ -63,7 +65,8 @@ int RunWindow(const Options& options) {
     windowOptions.hidden = offscreen;
     auto window = engine::Window::Open(windowOptions);
     if (!window) {
-        std::fprintf(stderr, "vantorra: no window could be opened (see the log); --headless runs without one\n");
+        std::fprintf(stderr,
+                     "vantorra: no window could be opened (see the log); --headless runs without one\n");
         return 1;
     }
     // The World goes before the window: its renderer needs the GL context until it is gone.
@@ -75,7 +78,8 @@ int RunWindow(const Options& options) {
     }
     world.InstallSystem<engine::RenderSystem>(std::move(renderer));
     if (!offscreen)
-        if (auto audio = engine::CreateSdlAudioSystem()) world.InstallSystem<engine::AudioSystem>(std::move(audio));
+        if (auto audio = engine::CreateSdlAudioSystem())
+            world.InstallSystem<engine::AudioSystem>(std::move(audio));
     engine::CreateMediaSystems(world);
     world.LoadSceneNow(options.scene);
     engine::Log::Info("Running scene '" + options.scene + "'");
@@ -110,7 +114,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--frames") {
             const char* v = value();
             char* end = nullptr;
-            if (!v || (options.frames = std::strtol(v, &end, 10)) < 0 || *end) return Usage("--frames needs a count");
+            if (!v || (options.frames = std::strtol(v, &end, 10)) < 0 || *end)
+                return Usage("--frames needs a count");
         } else if (arg == "--screenshot") {
             const char* v = value();
             if (!v || !*v) return Usage("--screenshot needs a file name");
@@ -119,9 +124,11 @@ int main(int argc, char** argv) {
             return Usage(("unknown argument " + std::string(arg)).c_str());
         }
     }
-    if (options.headless && !options.screenshot.empty()) return Usage("--screenshot needs the renderer: drop --headless");
+    if (options.headless && !options.screenshot.empty())
+        return Usage("--screenshot needs the renderer: drop --headless");
     if (!options.screenshot.empty() && options.frames < 0) options.frames = 1;
-    if (options.frames == 0 && !options.screenshot.empty()) return Usage("--screenshot needs at least one frame");
+    if (options.frames == 0 && !options.screenshot.empty())
+        return Usage("--screenshot needs at least one frame");
 
     engine::Log::OpenFile(engine::paths::PersistentDataPath() + "vantorra.log");
     vantorra::content::RegisterScenes();
@@ -131,7 +138,8 @@ int main(int argc, char** argv) {
     if (!options.level.empty()) {
         if (!vantorra::content::FindBuiltInLevel(options.level)) {
             std::string titles;
-            for (const auto& level : vantorra::content::BuiltInLevels()) titles += (titles.empty() ? "" : ", ") + level.title;
+            for (const auto& level : vantorra::content::BuiltInLevels())
+                titles += (titles.empty() ? "" : ", ") + level.title;
             std::fprintf(stderr, "vantorra: no built-in level is titled '%s' (built-in levels: %s)\n",
                          options.level.c_str(), titles.empty() ? "none" : titles.c_str());
             return 1;

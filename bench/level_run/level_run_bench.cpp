@@ -100,13 +100,15 @@ void BM_DemoLevelRun(benchmark::State& state) {
     }
     std::sort(frameSeconds.begin(), frameSeconds.end());
     auto percentile = [&](double p) {
-        return frameSeconds[std::min(frameSeconds.size() - 1, static_cast<size_t>(p * static_cast<double>(frameSeconds.size())))];
+        return frameSeconds[std::min(frameSeconds.size() - 1,
+                                     static_cast<size_t>(p * static_cast<double>(frameSeconds.size())))];
     };
     state.counters["frames_per_second"] = static_cast<double>(frameSeconds.size()) / totalSeconds;
     state.counters["median_frame_us"] = percentile(0.5) * 1e6;
     state.counters["p99_frame_us"] = percentile(0.99) * 1e6;
     state.counters["max_frame_us"] = frameSeconds.back() * 1e6;
-    state.counters["restarts_per_run"] = static_cast<double>(restarts) / static_cast<double>(state.iterations());
+    state.counters["restarts_per_run"] =
+        static_cast<double>(restarts) / static_cast<double>(state.iterations());
     engine::Log::SetStderrEnabled(true);
     std::filesystem::remove_all(data);
 }

@@ -40,20 +40,20 @@ constexpr int kObjects = 2000;
 constexpr const char* kLevelName = "Benchmark Tower";
 
 class Lcg {
-public:
+   public:
     uint32_t Next() {
         seed_ = seed_ * 1664525u + 1013904223u;
         return seed_ >> 8;
     }
 
-private:
+   private:
     uint32_t seed_ = 12345;
 };
 
 // A level scene as the editor has it: a Grid with the 22 layers (colliders on the ten gameplay
 // layers and the line layer), the object holder, the catalogues and templates.
 class Playfield {
-public:
+   public:
     Playfield() {
         std::string pattern = (std::filesystem::temp_directory_path() / "vantorra-playfield-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
@@ -65,15 +65,16 @@ public:
         auto* grid = world_.CreateGameObject("Grid");
         grid->AddComponent<engine::Grid>();
         for (size_t i = 0; i < vantorra::kLevelLayers.size(); ++i) {
-            auto* layer = world_.CreateGameObject(std::string(vantorra::kLevelLayers[i].sceneName), grid->transform());
+            auto* layer =
+                world_.CreateGameObject(std::string(vantorra::kLevelLayers[i].sceneName), grid->transform());
             layers_.push_back(layer->AddComponent<engine::Tilemap>());
             if (i < 10 || vantorra::kLevelLayers[i].sceneName == "Mode6Line")
                 colliders_.push_back(layer->AddComponent<engine::TilemapCollider2D>());
         }
         holder_ = world_.CreateGameObject("StuffHolder");
 
-        const char* tileNames[] = {"Platform", "PlatformCorner", "Spike", "LavaBlock", "Glass", "BackStar",
-                                   "Line", "Light"};
+        const char* tileNames[] = {"Platform", "PlatformCorner", "Spike", "LavaBlock",
+                                   "Glass",    "BackStar",       "Line",  "Light"};
         for (const char* name : tileNames) {
             auto tile = std::make_unique<engine::TileBase>();
             tile->name = name;
@@ -105,12 +106,13 @@ public:
 
     void Save() {
         TilemapManager::SaveMap(kLevelName, "100000 cells, 2000 objects", 4, "Track 3", 5210.5f,
-                                {0.125f, 0.25f, 0.375f, 1.0f}, tileCatalogue_, objectCatalogue_, 2, nullptr, "bench");
+                                {0.125f, 0.25f, 0.375f, 1.0f}, tileCatalogue_, objectCatalogue_, 2, nullptr,
+                                "bench");
     }
 
     void Load() {
-        TilemapManager::LoadMap(TilemapManager::SAVE_FOLDER(), kLevelName, tileCatalogue_, objectCatalogue_, allStuff_,
-                                finishLine_, portalExit_);
+        TilemapManager::LoadMap(TilemapManager::SAVE_FOLDER(), kLevelName, tileCatalogue_, objectCatalogue_,
+                                allStuff_, finishLine_, portalExit_);
     }
 
     // Back to an empty playfield, as the level run has it before it loads: cleared layers (with
@@ -118,7 +120,8 @@ public:
     void Clear() {
         TilemapManager::ClearMap(layers_);
         for (GameObject* object : world_.objects())
-            if (!object->IsTemplate() && (object->name == "PortalExit(Clone)" || object->name == "FinishLine(Clone)"))
+            if (!object->IsTemplate() &&
+                (object->name == "PortalExit(Clone)" || object->name == "FinishLine(Clone)"))
                 world_.Destroy(object);
         for (engine::Transform* child : holder_->transform()->children()) world_.Destroy(child->gameObject());
         allStuff_.clear();
@@ -140,7 +143,7 @@ public:
     static std::string FilePath() { return TilemapManager::SAVE_FOLDER() + kLevelName + ".json"; }
     uintmax_t FileBytes() const { return std::filesystem::file_size(FilePath()); }
 
-private:
+   private:
     GameObject* MakeTemplate(const std::string& name) {
         GameObject* tpl = world_.CreateTemplate(name);
         GameObject* trigger = world_.CreateGameObject("Trigger", tpl->transform());
@@ -167,7 +170,8 @@ private:
             std::vector<engine::TileChangeData> run;
             for (int x = x0; x < x0 + length && x < 20 && painted < kCells; ++x) {
                 if (!taken[layer].insert({x, y}).second) continue;
-                engine::TileChangeData change{{x, y, 0}, tile, engine::Color::white(), engine::Matrix4x4::identity()};
+                engine::TileChangeData change{
+                    {x, y, 0}, tile, engine::Color::white(), engine::Matrix4x4::identity()};
                 uint32_t look = random.Next() % 20;
                 if (look < 3) change.color = {static_cast<float>(look) / 4.0f, 0.5f, 0.25f, 1.0f};
                 if (look == 3) change.transform = engine::Matrix4x4::TRS({}, 90.0f, {1, 1, 1});
@@ -184,14 +188,16 @@ private:
         for (int i = 0; i < kObjects; ++i) {
             uint32_t r = random.Next();
             GameObject* tpl = templates_[r % templates_.size()];
-            engine::Vector3 at{static_cast<float>(r % 4000) / 100.0f - 20.0f, static_cast<float>(i) * 2.0f, 0.0f};
+            engine::Vector3 at{static_cast<float>(r % 4000) / 100.0f - 20.0f, static_cast<float>(i) * 2.0f,
+                               0.0f};
             GameObject* placed = world_.Instantiate(tpl, at, static_cast<float>((r >> 4) % 4) * 90.0f);
             placed->transform()->SetParent(holder_->transform(), true);
             GameObject* trigger = placed->transform()->GetChild(0)->gameObject();
             if (auto* zoomer = trigger->GetComponent<vantorra::Zoomer>()) zoomer->ZoomMagnitude = 6.5f;
             if (auto* changer = trigger->GetComponent<vantorra::ColorChanger>()) changer->changeTint = true;
             if (auto* portal = trigger->GetComponent<vantorra::Portal>())
-                portal->endPortal = world_.Instantiate(portalExit_, at + engine::Vector3{0.0f, 12.0f, 0.0f}, 0.0f);
+                portal->endPortal =
+                    world_.Instantiate(portalExit_, at + engine::Vector3{0.0f, 12.0f, 0.0f}, 0.0f);
         }
     }
 
@@ -246,7 +252,8 @@ void BM_ReadAndParseFile(benchmark::State& state) {
     Playfield playfield;
     playfield.Save();
     for (auto _ : state)
-        benchmark::DoNotOptimize(vantorra::ReadLevelJson(vantorra::LevelStore::ReadLevelText(Playfield::FilePath())));
+        benchmark::DoNotOptimize(
+            vantorra::ReadLevelJson(vantorra::LevelStore::ReadLevelText(Playfield::FilePath())));
     SetCounters(state, playfield);
 }
 BENCHMARK(BM_ReadAndParseFile)->Unit(benchmark::kMillisecond);
@@ -254,8 +261,10 @@ BENCHMARK(BM_ReadAndParseFile)->Unit(benchmark::kMillisecond);
 void BM_SerialiseAndWriteFile(benchmark::State& state) {
     Playfield playfield;
     playfield.Save();
-    const vantorra::LevelData level = vantorra::ReadLevelJson(vantorra::LevelStore::ReadLevelText(Playfield::FilePath()));
-    for (auto _ : state) vantorra::LevelStore::WriteLevelText(Playfield::FilePath(), vantorra::WriteLevelJson(level));
+    const vantorra::LevelData level =
+        vantorra::ReadLevelJson(vantorra::LevelStore::ReadLevelText(Playfield::FilePath()));
+    for (auto _ : state)
+        vantorra::LevelStore::WriteLevelText(Playfield::FilePath(), vantorra::WriteLevelJson(level));
     SetCounters(state, playfield);
 }
 BENCHMARK(BM_SerialiseAndWriteFile)->Unit(benchmark::kMillisecond);

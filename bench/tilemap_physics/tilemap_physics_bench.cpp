@@ -60,7 +60,8 @@ engine::TileBase& Tile() {
 // One change record per cell, in the order a level file lists them (rows upwards). Some cells
 // carry a tint or a quarter turn, as the editor's brush leaves them.
 std::vector<TileChangeData> Changes(std::vector<Vector3Int> cells) {
-    std::sort(cells.begin(), cells.end(), [](Vector3Int a, Vector3Int b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+    std::sort(cells.begin(), cells.end(),
+              [](Vector3Int a, Vector3Int b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
     std::vector<TileChangeData> out;
     out.reserve(cells.size());
     const auto turn = engine::Matrix4x4::TRS({}, 90.0f, {1, 1, 1});
@@ -89,7 +90,8 @@ std::vector<TileChangeData> LevelLayout() {
         auto& runs = rows[static_cast<size_t>(rng.Range(1, kHeight - 2))];
         if (runs.empty()) continue;
         auto& run = runs[rng.Next() % runs.size()];
-        int cut = static_cast<int>(std::min<size_t>(total - kTiles, static_cast<size_t>(run.second - run.first)));
+        int cut =
+            static_cast<int>(std::min<size_t>(total - kTiles, static_cast<size_t>(run.second - run.first)));
         run.second -= cut;
         total -= static_cast<size_t>(cut);
     }
@@ -195,8 +197,8 @@ void WalkFullBounds(benchmark::State& state) {
     for (auto _ : state) {
         visited = 0;
         float sum = 0.0f;
-        map->ForEachTileIn(map->cellBounds(), [&](Vector3Int p, const engine::TileBase* tile, const engine::Color& c,
-                                                   const engine::Matrix4x4& m) {
+        map->ForEachTileIn(map->cellBounds(), [&](Vector3Int p, const engine::TileBase* tile,
+                                                  const engine::Color& c, const engine::Matrix4x4& m) {
             ++visited;
             sum += static_cast<float>(p.x) + c.r + m(0, 3) + (tile ? 1.0f : 0.0f);
         });

@@ -58,8 +58,10 @@ std::unique_ptr<Scene> Build(bool gl) {
     changes.reserve(kSide * kSide);
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x)
-            changes.push_back({{x, y, 0}, &s->tiles[(x * 7 + y * 3) % 3],
-                               Color{0.3f + 0.7f * static_cast<float>(x % 5) / 4.0f, 0.2f, 1.0f - 0.15f * static_cast<float>(y % 4), 1.0f},
+            changes.push_back({{x, y, 0},
+                               &s->tiles[(x * 7 + y * 3) % 3],
+                               Color{0.3f + 0.7f * static_cast<float>(x % 5) / 4.0f, 0.2f,
+                                     1.0f - 0.15f * static_cast<float>(y % 4), 1.0f},
                                Matrix4x4::identity()});
     s->map->SetTiles(changes);
     auto* cam = s->world->CreateGameObject("Main Camera");

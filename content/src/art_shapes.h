@@ -24,7 +24,9 @@ inline Shape Ring(engine::Vector2 centre, float radius, float halfWidth) {
     };
 }
 inline Shape Box(engine::Vector2 centre, engine::Vector2 half, float radius) {
-    return [centre, half, radius](engine::Vector2 p) { return engine::sdf::RoundedBox(p, centre, half, radius); };
+    return [centre, half, radius](engine::Vector2 p) {
+        return engine::sdf::RoundedBox(p, centre, half, radius);
+    };
 }
 inline Shape Bar(engine::Vector2 a, engine::Vector2 b, float halfWidth) {
     return [a, b, halfWidth](engine::Vector2 p) { return engine::sdf::Segment(p, a, b) - halfWidth; };

@@ -9,6 +9,8 @@
 //   90 %) so the finger-led player can move across the view without dragging the camera;
 // - a screen pulse lifts the bloom to 2.4 and eases back at rate 0.6; the death fade reaches its
 //   end in about two seconds (rate 1.5) and darkens the view to 55 %.
+#include "level_run_rig.h"
+
 #include <cmath>
 #include <functional>
 #include <map>
@@ -32,7 +34,6 @@
 #include "engine/tilemap.h"
 #include "engine/time.h"
 #include "engine/world.h"
-#include "level_run_rig.h"
 #include "levels/level_data.h"
 #include "levels/tilemap_manager.h"
 #include "play/in_game_manager.h"
@@ -161,7 +162,10 @@ void RegisterParallaxArt() {
                     shape = [at, r](Vector2 p) {
                         return std::fabs(p.x - at.x) + std::fabs(p.y - at.y) - 1.6f * r;
                     };
-                if (v == 2) shape = [at, r](Vector2 p) { return std::fabs(engine::sdf::Circle(p, at, 2.2f * r)) - 0.004f; };
+                if (v == 2)
+                    shape = [at, r](Vector2 p) {
+                        return std::fabs(engine::sdf::Circle(p, at, 2.2f * r)) - 0.004f;
+                    };
                 c.Glow(shape, 0.05f, Color{1.0f, 1.0f, 1.0f, 0.35f});
                 c.Fill(shape, Color{1.0f, 1.0f, 1.0f, 0.9f});
             }
@@ -182,15 +186,18 @@ Backgrounds BuildBackgrounds() {
     for (int v = 0; v < 3; ++v) {
         b.variants[v] = GameObject::Create("Background" + std::to_string(v + 1));
         for (int layer = 0; layer < 3; ++layer) {
-            GameObject* holder = GameObject::Create("Parallax" + std::to_string(layer + 1), b.variants[v]->transform());
-            const float tile = 10.0f + 5.0f * static_cast<float>(layer);  // nearer layers: larger, sparser shapes
+            GameObject* holder =
+                GameObject::Create("Parallax" + std::to_string(layer + 1), b.variants[v]->transform());
+            const float tile =
+                10.0f + 5.0f * static_cast<float>(layer);  // nearer layers: larger, sparser shapes
             GameObject* art = SpriteObject("Layer", holder->transform(), kParallaxArt[v], {tile, tile},
                                            kDefaultBaseColor, -900 + layer);
             auto* sprite = art->GetComponent<engine::SpriteRenderer>();
             sprite->drawMode = engine::SpriteRenderer::DrawMode::Tiled;
             sprite->size = {90.0f, kParallaxHeight};
             sprite->blend = engine::BlendMode::Additive;
-            art->transform()->SetPosition({0.0f, kParallaxHeight * 0.5f - 60.0f, 30.0f - 5.0f * static_cast<float>(layer)});
+            art->transform()->SetPosition(
+                {0.0f, kParallaxHeight * 0.5f - 60.0f, 30.0f - 5.0f * static_cast<float>(layer)});
             b.layers[v].emplace_back(holder);
         }
     }
@@ -200,7 +207,8 @@ Backgrounds BuildBackgrounds() {
 void BuildSounds(const std::string& music) {
     GameObject* go = GameObject::Create("AudioManager");
     auto* audio = go->AddComponent<AudioManager>();
-    audio->sounds.push_back(Sound{std::string(kGameMusic), music.empty() ? nullptr : Clip(music), 0.7f, 1.0f, {}});
+    audio->sounds.push_back(
+        Sound{std::string(kGameMusic), music.empty() ? nullptr : Clip(music), 0.7f, 1.0f, {}});
     audio->sounds.push_back(Sound{"PlayerDeath1", Clip("PlayerDeath1"), 0.3f, 1.0f, {}});
     audio->sounds.push_back(Sound{"PlayerDeath2", Clip("PlayerDeath2"), 0.3f, 1.0f, {}});
     audio->sounds.push_back(Sound{"Finishing", Clip("Finishing"), 0.6f, 1.0f, {}});
@@ -304,15 +312,17 @@ InGameManager* BuildRunRig(const RunKind& kind, const LevelData* builtIn, const 
     if (builtIn) {
         // A built-in level is scene content: its layers, objects and finish line are in the scene
         // before anything starts, with its colours, background and music.
-        TilemapManager::LoadMap(builtInFolder, builtInFile, gm->objectTiles, gm->objectBaseObjects, gm->allStuff,
-                                templates.finishLineTemplate.get(), templates.endPortalTemplate.get());
+        TilemapManager::LoadMap(builtInFolder, builtInFile, gm->objectTiles, gm->objectBaseObjects,
+                                gm->allStuff, templates.finishLineTemplate.get(),
+                                templates.endPortalTemplate.get());
         cameras.background->color = builtIn->baseColor;
         for (int v = 0; v < 3; ++v) {
             const int which = builtIn->whichBackground;
             backgrounds.variants[v]->SetActive(which == v + 1 || (v == 2 && which != 1 && which != 2));
             for (const auto& layer : backgrounds.layers[v])
                 for (engine::Transform* child : layer->transform()->children())
-                    if (auto* s = child->gameObject()->GetComponent<engine::SpriteRenderer>()) s->color = builtIn->baseColor;
+                    if (auto* s = child->gameObject()->GetComponent<engine::SpriteRenderer>())
+                        s->color = builtIn->baseColor;
         }
     }
     return gm;

@@ -12,7 +12,7 @@ class GameObject;
 namespace vantorra {
 class InGameManager;
 struct LevelData;
-}
+}  // namespace vantorra
 
 namespace vantorra::content::level_run {
 

@@ -38,7 +38,8 @@ engine::RectTransform* Rect(GameObject* go) {
 }
 
 // A child with a rectangle anchored at one point of the parent.
-GameObject* Box(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 size, Vector2 position = {}) {
+GameObject* Box(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 size,
+                Vector2 position = {}) {
     GameObject* go = GameObject::Create(name, parent->transform());
     engine::RectTransform* rt = Rect(go);
     rt->anchorMin = rt->anchorMax = anchor;
@@ -54,8 +55,8 @@ GameObject* Stretched(const std::string& name, GameObject* parent) {
     return go;
 }
 
-engine::Text* Label(const std::string& name, GameObject* parent, const std::string& text, float size, Color color,
-                    Vector2 anchor, Vector2 box, Vector2 position = {}) {
+engine::Text* Label(const std::string& name, GameObject* parent, const std::string& text, float size,
+                    Color color, Vector2 anchor, Vector2 box, Vector2 position = {}) {
     auto* label = Box(name, parent, anchor, box, position)->AddComponent<engine::Text>();
     label->text = text;
     label->fontSize = size;
@@ -80,19 +81,20 @@ GameObject* Panel(const std::string& name, GameObject* parent) {
 }
 
 // A button with an icon and a caption in row `row` of its panel (0 the top row).
-engine::Button* MakeButton(const std::string& name, GameObject* parent, const char* icon, const std::string& caption,
-                           float row, Vector2 size = kButtonSize) {
+engine::Button* MakeButton(const std::string& name, GameObject* parent, const char* icon,
+                           const std::string& caption, float row, Vector2 size = kButtonSize) {
     GameObject* go = Box(name, parent, {0.5f, 0.5f}, size, {0.0f, kFirstRowY - row * kRowStep});
     engine::Image* face = Picture(go, "button", kButtonColor);
     face->type = engine::Image::Type::Sliced;
     auto* button = go->AddComponent<engine::Button>();
     button->targetGraphic = face;
     if (icon) {
-        auto* picture = Picture(Box(name + "Icon", go, {0.0f, 0.5f}, {100.0f, 100.0f}, {85.0f, 0.0f}), icon, kAccent);
+        auto* picture =
+            Picture(Box(name + "Icon", go, {0.0f, 0.5f}, {100.0f, 100.0f}, {85.0f, 0.0f}), icon, kAccent);
         picture->raycastTarget = false;
     }
-    engine::Text* label =
-        Label(name + "Label", go, caption, 54.0f, kTextColor, {0.5f, 0.5f}, {size.x - 200.0f, size.y}, {60.0f, 0.0f});
+    engine::Text* label = Label(name + "Label", go, caption, 54.0f, kTextColor, {0.5f, 0.5f},
+                                {size.x - 200.0f, size.y}, {60.0f, 0.0f});
     // Long captions shrink to fit beside the icon.
     label->horizontalOverflow = engine::HorizontalWrapMode::Wrap;
     label->resizeTextForBestFit = true;
@@ -114,7 +116,8 @@ ProgressDisplay MakeProgress(const std::string& prefix, GameObject* panel, Color
     fill->fillMethod = engine::Image::FillMethod::Horizontal;
     fill->fillAmount = 0.0f;
     fill->raycastTarget = false;
-    engine::Text* text = Label(prefix + "ProgressTxt", panel, "0%", 120.0f, color, {0.5f, 0.5f}, {700.0f, 160.0f}, {0.0f, 380.0f});
+    engine::Text* text = Label(prefix + "ProgressTxt", panel, "0%", 120.0f, color, {0.5f, 0.5f},
+                               {700.0f, 160.0f}, {0.0f, 380.0f});
     return {text, fill};
 }
 
@@ -157,12 +160,13 @@ struct PauseContent {
 
 PauseContent BuildPauseVariant(GameObject* panel, InGameManager* gm, const PauseVariant& variant) {
     GameObject* root = Stretched(variant.name, panel);
-    Label(std::string(variant.name) + "Title", root, variant.title, 130.0f, kAccent, {0.5f, 0.5f}, {900.0f, 200.0f},
-          {0.0f, 520.0f});
+    Label(std::string(variant.name) + "Title", root, variant.title, 130.0f, kAccent, {0.5f, 0.5f},
+          {900.0f, 200.0f}, {0.0f, 520.0f});
     float row = 0.0f;
     PauseContent content{root, {}};
     for (const PauseRow& r : variant.rows) {
-        if (row == static_cast<float>(variant.musicRow)) content.music = MakeMusicSwitch(variant.musicName, root, gm, row++);
+        if (row == static_cast<float>(variant.musicRow))
+            content.music = MakeMusicSwitch(variant.musicName, root, gm, row++);
         r.bind(*MakeButton(r.name, root, r.icon, r.caption, row++));
     }
     return content;
@@ -188,8 +192,10 @@ EndPanel BuildEndPanel(GameObject* root, InGameManager* gm, const EndPanelLook& 
     Label(std::string(look.prefix) + "Title", panel, look.title, look.titleSize, look.color, {0.5f, 0.5f},
           {1000.0f, 200.0f}, {0.0f, 560.0f});
     const ProgressDisplay progress = MakeProgress(look.prefix, panel, look.color);
-    MakeButton(look.replayName, panel, "icon_retry", "REPLAY", 1.0f)->onClick.AddListener(gm, &InGameManager::replayGame);
-    MakeButton(look.homeName, panel, "icon_home", "MENU", 2.0f)->onClick.AddListener(gm, &InGameManager::HomeBtn);
+    MakeButton(look.replayName, panel, "icon_retry", "REPLAY", 1.0f)
+        ->onClick.AddListener(gm, &InGameManager::replayGame);
+    MakeButton(look.homeName, panel, "icon_home", "MENU", 2.0f)
+        ->onClick.AddListener(gm, &InGameManager::HomeBtn);
     panel->SetActive(false);
     return {panel, progress};
 }
@@ -216,14 +222,16 @@ InGameManager* BuildGameCanvas() {
     gm->finishingSeq = ending;
 
     // ---- the running HUD
-    Label("AttemptLabel", root, "ATTEMPT", 44.0f, Color{0.8f, 0.85f, 1.0f, 0.75f}, {0.0f, 1.0f}, {300.0f, 60.0f},
-          {190.0f, -80.0f});
-    gm->attemptTxt = Label("AttemptTxt", root, "0", 80.0f, kTextColor, {0.0f, 1.0f}, {300.0f, 100.0f}, {190.0f, -150.0f});
+    Label("AttemptLabel", root, "ATTEMPT", 44.0f, Color{0.8f, 0.85f, 1.0f, 0.75f}, {0.0f, 1.0f},
+          {300.0f, 60.0f}, {190.0f, -80.0f});
+    gm->attemptTxt =
+        Label("AttemptTxt", root, "0", 80.0f, kTextColor, {0.0f, 1.0f}, {300.0f, 100.0f}, {190.0f, -150.0f});
     GameObject* pauseBtn = Box(kPauseBtn, root, {1.0f, 1.0f}, {150.0f, 150.0f}, {-110.0f, -110.0f});
     Picture(pauseBtn, "icon_pause", kTextColor);
     pauseBtn->AddComponent<engine::Button>()->onClick.AddListener(gm, &InGameManager::pauseGameBtn);
     gm->PauseBtn = pauseBtn;
-    engine::Button* unfreezer = MakeButton("UICamUnfreezer", root, "icon_next", "FREE CAMERA", 0.0f, {620.0f, 140.0f});
+    engine::Button* unfreezer =
+        MakeButton("UICamUnfreezer", root, "icon_next", "FREE CAMERA", 0.0f, {620.0f, 140.0f});
     Rect(unfreezer->gameObject())->anchorMin = Rect(unfreezer->gameObject())->anchorMax = {0.5f, 0.0f};
     Rect(unfreezer->gameObject())->anchoredPosition = {0.0f, 180.0f};
     unfreezer->onClick.AddListener(gm, &InGameManager::FreezeCamType2);
@@ -238,21 +246,32 @@ InGameManager* BuildGameCanvas() {
     const Bind resumePractice = [gm, paused](engine::Button& b) {
         b.onClick.AddListener(gm, &InGameManager::practicePauseBtn, paused);
     };
-    const PauseVariant normal{"NormalPause", "PAUSED", kMusicBtn, 2,
-                              {{kResumeBtn, "icon_play", "RESUME", op(&InGameManager::pauseGameBtn)},
-                               {kPauseReplayBtn, "icon_retry", "REPLAY", op(&InGameManager::replayGame)},
-                               {kResetProgressBtn, "icon_delete", "RESET PROGRESS", op(&InGameManager::resetProgress)},
-                               {kPauseHomeBtn, "icon_home", "MENU", op(&InGameManager::HomeBtn)}}};
-    const PauseVariant practice{"PracticePause", "PRACTICE", "PracticeMusicBtn", 3,
-                                {{"PracticeResumeBtn", "icon_play", "RESUME", resumePractice},
-                                 {"PracticeRestartBtn", "icon_retry", "RESTART", op(&InGameManager::restartInPractice)},
-                                 {"RemoveCheckpointBtn", "icon_minus", "LAST CHECKPOINT",
-                                  op(&InGameManager::removeLastCheckPoint)},
-                                 {"PracticeHomeBtn", "icon_home", "MENU", op(&InGameManager::HomeBtn)}}};
-    const PauseVariant manual{"PracticePauseManual", "PRACTICE", "ManualMusicBtn", 2,
-                              {{"ManualResumeBtn", "icon_play", "RESUME", resumePractice},
-                               {"ResetPositionBtn", "icon_back", "TO START POINT", op(&InGameManager::ResetPlayerPosition)},
-                               {"ManualHomeBtn", "icon_home", "MENU", op(&InGameManager::HomeBtn)}}};
+    const PauseVariant normal{
+        "NormalPause",
+        "PAUSED",
+        kMusicBtn,
+        2,
+        {{kResumeBtn, "icon_play", "RESUME", op(&InGameManager::pauseGameBtn)},
+         {kPauseReplayBtn, "icon_retry", "REPLAY", op(&InGameManager::replayGame)},
+         {kResetProgressBtn, "icon_delete", "RESET PROGRESS", op(&InGameManager::resetProgress)},
+         {kPauseHomeBtn, "icon_home", "MENU", op(&InGameManager::HomeBtn)}}};
+    const PauseVariant practice{
+        "PracticePause",
+        "PRACTICE",
+        "PracticeMusicBtn",
+        3,
+        {{"PracticeResumeBtn", "icon_play", "RESUME", resumePractice},
+         {"PracticeRestartBtn", "icon_retry", "RESTART", op(&InGameManager::restartInPractice)},
+         {"RemoveCheckpointBtn", "icon_minus", "LAST CHECKPOINT", op(&InGameManager::removeLastCheckPoint)},
+         {"PracticeHomeBtn", "icon_home", "MENU", op(&InGameManager::HomeBtn)}}};
+    const PauseVariant manual{
+        "PracticePauseManual",
+        "PRACTICE",
+        "ManualMusicBtn",
+        2,
+        {{"ManualResumeBtn", "icon_play", "RESUME", resumePractice},
+         {"ResetPositionBtn", "icon_back", "TO START POINT", op(&InGameManager::ResetPlayerPosition)},
+         {"ManualHomeBtn", "icon_home", "MENU", op(&InGameManager::HomeBtn)}}};
     const PauseContent normalContent = BuildPauseVariant(paused, gm, normal);
     gm->normalPause = normalContent.root;
     gm->MusicOnImg = normalContent.music.on;
@@ -268,20 +287,24 @@ InGameManager* BuildGameCanvas() {
     paused->SetActive(false);
 
     // ---- game over and level complete: a title, the percentage with its bar, replay and menu
-    const EndPanel over = BuildEndPanel(root, gm, {kOverPnl, "Over", "GAME OVER", 130.0f, kDeathRed, kOverReplayBtn, kOverHomeBtn});
+    const EndPanel over = BuildEndPanel(
+        root, gm, {kOverPnl, "Over", "GAME OVER", 130.0f, kDeathRed, kOverReplayBtn, kOverHomeBtn});
     gm->OverPnl = over.panel;
     gm->gameOverProgressTxt = over.progress.text;
     gm->GameOverProgressFill = over.progress.fill;
     const EndPanel complete = BuildEndPanel(
-        root, gm, {kCompletePnl, "Complete", "LEVEL COMPLETE", 104.0f, kGold, kCompleteReplayBtn, kCompleteHomeBtn});
+        root, gm,
+        {kCompletePnl, "Complete", "LEVEL COMPLETE", 104.0f, kGold, kCompleteReplayBtn, kCompleteHomeBtn});
     gm->CompletePnl = complete.panel;
     gm->gameCompleteTxt = complete.progress.text;
     gm->GameCompleteProgressFillbar = complete.progress.fill;
 
     // ---- the confirmation before leaving for the menu (over every other panel)
     GameObject* sure = Panel(kAreYouSurePnl, root);
-    Label("AreYouSureTitle", sure, "BACK TO THE MENU?", 96.0f, kTextColor, {0.5f, 0.5f}, {1000.0f, 200.0f}, {0.0f, 300.0f});
-    MakeButton(kYesBtn, sure, "icon_check", "YES", 1.0f)->onClick.AddListener(gm, &InGameManager::actuallyReturnToMenu);
+    Label("AreYouSureTitle", sure, "BACK TO THE MENU?", 96.0f, kTextColor, {0.5f, 0.5f}, {1000.0f, 200.0f},
+          {0.0f, 300.0f});
+    MakeButton(kYesBtn, sure, "icon_check", "YES", 1.0f)
+        ->onClick.AddListener(gm, &InGameManager::actuallyReturnToMenu);
     MakeButton(kNoBtn, sure, "icon_close", "NO", 2.0f)->onClick.AddListener(gm, &InGameManager::CloseHomeBtn);
     gm->AreYouSurePnl = sure;
     sure->SetActive(false);

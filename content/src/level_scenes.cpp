@@ -22,8 +22,8 @@ namespace {
 
 // Scene names a built-in level title must not take.
 constexpr std::array<std::string_view, 8> kReservedScenes = {
-    "MainMenu", "EditorScene", "CustomLevelScene", "ImportedLevelScene", "VantorraInfinity",
-    kLevelFileScene, "Placeholder", "PlayerTestScene"};
+    "MainMenu",         "EditorScene",   "CustomLevelScene", "ImportedLevelScene",
+    "VantorraInfinity", kLevelFileScene, "Placeholder",      "PlayerTestScene"};
 
 struct BuiltInState {
     bool loaded = false;
@@ -51,8 +51,8 @@ void LoadBuiltIns(BuiltInState& state) {
     for (const std::string& path : files) {
         try {
             const LevelData level = ReadLevelJson(LevelStore::ReadLevelText(path));
-            const bool reserved =
-                std::find(kReservedScenes.begin(), kReservedScenes.end(), level.name) != kReservedScenes.end();
+            const bool reserved = std::find(kReservedScenes.begin(), kReservedScenes.end(), level.name) !=
+                                  kReservedScenes.end();
             const bool taken = FindBuiltInLevel(level.name) != nullptr;
             if (!LevelStore::IsValidLevelName(level.name) || reserved || taken) {
                 engine::Log::Warning("Built-in level " + path + " is left out: its title \"" + level.name +

@@ -29,7 +29,7 @@ using engine::GameObject;
 using engine::Vector2;
 
 const engine::Color kModeColors[6] = {
-    {0.3f, 0.9f, 1.0f, 1.0f},   // 1 follow the finger: cyan
+    {0.3f, 0.9f, 1.0f, 1.0f},    // 1 follow the finger: cyan
     {1.0f, 0.35f, 0.85f, 1.0f},  // 2 zigzag: magenta
     {1.0f, 0.85f, 0.25f, 1.0f},  // 3 dash: yellow
     {0.45f, 1.0f, 0.45f, 1.0f},  // 4 gravity: green
@@ -88,7 +88,10 @@ void Icon(engine::ArtCanvas& c, const D& glyph) {
     c.Fill(glyph, kWhite);
 }
 
-D CameraBody() { return Union(Box({0.45f, 0.45f}, {0.3f, 0.2f}, 0.05f), Poly({{0.72f, 0.45f}, {0.92f, 0.62f}, {0.92f, 0.28f}})); }
+D CameraBody() {
+    return Union(Box({0.45f, 0.45f}, {0.3f, 0.2f}, 0.05f),
+                 Poly({{0.72f, 0.45f}, {0.92f, 0.62f}, {0.92f, 0.28f}}));
+}
 
 void RegisterIcon(std::string key, std::function<void(engine::ArtCanvas&)> draw, int size = 96) {
     engine::ArtDefinition d;
@@ -186,7 +189,8 @@ void BuildPortal(GameObject* root, const ObjectTemplateDesign& design) {
     auto* portal = first->AddComponent<Portal>();
     portal->startPortal = first;
     AddCircle(first, kPortalRadius, false);
-    AddSprite(first, "ring", {kPortalRadius * 2.8f, kPortalRadius * 2.8f}, kEntry)->blend = engine::BlendMode::Additive;
+    AddSprite(first, "ring", {kPortalRadius * 2.8f, kPortalRadius * 2.8f}, kEntry)->blend =
+        engine::BlendMode::Additive;
     AddSprite(Child(first, "Core"), "glow", {kPortalRadius * 2.0f, kPortalRadius * 2.0f},
               Color{kEntry.r, kEntry.g, kEntry.b, 0.5f})
         ->blend = engine::BlendMode::Additive;
@@ -231,8 +235,8 @@ GameObject* BuildFinishLine() {
     auto* flag = AddSprite(root, "finish", {2.0f, 0.5f}, Color{1.0f, 1.0f, 1.0f, 0.9f});
     flag->drawMode = engine::SpriteRenderer::DrawMode::Tiled;
     flag->size = {kFinishLineWidth, 0.5f};
-    AddSprite(Child(root, "FinishGlow"), "line", {kFinishLineWidth, 1.6f}, Color{1.0f, 0.95f, 0.6f, 0.6f})->blend =
-        engine::BlendMode::Additive;
+    AddSprite(Child(root, "FinishGlow"), "line", {kFinishLineWidth, 1.6f}, Color{1.0f, 0.95f, 0.6f, 0.6f})
+        ->blend = engine::BlendMode::Additive;
     return root;
 }
 
@@ -244,7 +248,8 @@ void BuildTemplate(GameObject* root, const ObjectTemplateDesign& design) {
     if (name == tpl::kReflectiveWall) return BuildMirror(root, design, kReflectiveWallSize);
     if (name == tpl::kReflectiveBlock) return BuildMirror(root, design, kReflectiveBlockSize);
     if (name == tpl::kColorChanger) {
-        GameObject* first = BuildMarker(root, design, "ColorTrigger", "marker_color", {1.0f, 0.6f, 0.25f, 1.0f}, true);
+        GameObject* first =
+            BuildMarker(root, design, "ColorTrigger", "marker_color", {1.0f, 0.6f, 0.25f, 1.0f}, true);
         auto* changer = first->AddComponent<ColorChanger>();
         changer->colorForBackground = {0.1f, 0.03f, 0.2f, 1.0f};
         changer->colorForTint = {1.0f, 0.35f, 0.85f, 1.0f};
@@ -258,7 +263,8 @@ void BuildTemplate(GameObject* root, const ObjectTemplateDesign& design) {
         return;
     }
     if (name == tpl::kZoomObject) {
-        GameObject* first = BuildMarker(root, design, "ZoomTrigger", "marker_zoom", {0.35f, 1.0f, 0.6f, 1.0f}, true);
+        GameObject* first =
+            BuildMarker(root, design, "ZoomTrigger", "marker_zoom", {0.35f, 1.0f, 0.6f, 1.0f}, true);
         auto* zoomer = first->AddComponent<Zoomer>();
         zoomer->ZoomMagnitude = 22.0f;
         zoomer->zoomLerpTime = 0.2f;
@@ -274,8 +280,9 @@ void BuildTemplate(GameObject* root, const ObjectTemplateDesign& design) {
     }
     if (name == tpl::kCamFreezer1 || name == tpl::kCamFreezer2) {
         const bool type1 = name == tpl::kCamFreezer1;
-        GameObject* first = BuildMarker(root, design, "FreezeTrigger", type1 ? "marker_freeze1" : "marker_freeze2",
-                                        type1 ? Color{0.3f, 0.8f, 1.0f, 1.0f} : Color{0.35f, 0.5f, 1.0f, 1.0f}, false);
+        GameObject* first =
+            BuildMarker(root, design, "FreezeTrigger", type1 ? "marker_freeze1" : "marker_freeze2",
+                        type1 ? Color{0.3f, 0.8f, 1.0f, 1.0f} : Color{0.35f, 0.5f, 1.0f, 1.0f}, false);
         AddCircle(first, kMarkerPickRadius, true);
         AddBand(first);
         return;
@@ -350,7 +357,8 @@ void RegisterObjectArt() {
     static const bool registered = [] {
         RegisterIcon("marker_zoom", [](engine::ArtCanvas& c) {
             Icon(c, Union(Union(Ring({0.42f, 0.58f}, 0.24f, 0.05f), Bar({0.6f, 0.4f}, {0.84f, 0.16f}, 0.07f)),
-                          Union(Bar({0.3f, 0.58f}, {0.54f, 0.58f}, 0.035f), Bar({0.42f, 0.46f}, {0.42f, 0.7f}, 0.035f))));
+                          Union(Bar({0.3f, 0.58f}, {0.54f, 0.58f}, 0.035f),
+                                Bar({0.42f, 0.46f}, {0.42f, 0.7f}, 0.035f))));
         });
         RegisterIcon("marker_rotate", [](engine::ArtCanvas& c) {
             D arc = [](Vector2 p) {
@@ -373,20 +381,28 @@ void RegisterObjectArt() {
         });
         RegisterIcon("marker_freeze2", [](engine::ArtCanvas& c) {
             Icon(c, CameraBody());
-            c.Fill(Union(Bar({0.36f, 0.35f}, {0.36f, 0.55f}, 0.035f), Bar({0.5f, 0.35f}, {0.5f, 0.55f}, 0.035f)),
-                   Color{0, 0, 0, 0.9f});
+            c.Fill(
+                Union(Bar({0.36f, 0.35f}, {0.36f, 0.55f}, 0.035f), Bar({0.5f, 0.35f}, {0.5f, 0.55f}, 0.035f)),
+                Color{0, 0, 0, 0.9f});
         });
         RegisterIcon("marker_position", [](engine::ArtCanvas& c) {
-            Icon(c, Union(Ring(kMid, 0.28f, 0.04f),
-                          Union(Bar({0.5f, 0.08f}, {0.5f, 0.92f}, 0.03f), Bar({0.08f, 0.5f}, {0.92f, 0.5f}, 0.03f))));
+            Icon(c, Union(Ring(kMid, 0.28f, 0.04f), Union(Bar({0.5f, 0.08f}, {0.5f, 0.92f}, 0.03f),
+                                                          Bar({0.08f, 0.5f}, {0.92f, 0.5f}, 0.03f))));
         });
         RegisterIcon("marker_fade", [](engine::ArtCanvas& c) {
-            Icon(c, Union(Poly({{0.12f, 0.4f}, {0.28f, 0.4f}, {0.46f, 0.22f}, {0.46f, 0.78f}, {0.28f, 0.6f}, {0.12f, 0.6f}}),
+            Icon(c, Union(Poly({{0.12f, 0.4f},
+                                {0.28f, 0.4f},
+                                {0.46f, 0.22f},
+                                {0.46f, 0.78f},
+                                {0.28f, 0.6f},
+                                {0.12f, 0.6f}}),
                           Bar({0.58f, 0.68f}, {0.86f, 0.32f}, 0.04f)));
         });
         RegisterIcon("booster", [](engine::ArtCanvas& c) {
-            Icon(c, Union(Union(Bar({0.25f, 0.3f}, {0.5f, 0.55f}, 0.06f), Bar({0.5f, 0.55f}, {0.75f, 0.3f}, 0.06f)),
-                          Union(Bar({0.25f, 0.55f}, {0.5f, 0.8f}, 0.06f), Bar({0.5f, 0.8f}, {0.75f, 0.55f}, 0.06f))));
+            Icon(c, Union(Union(Bar({0.25f, 0.3f}, {0.5f, 0.55f}, 0.06f),
+                                Bar({0.5f, 0.55f}, {0.75f, 0.3f}, 0.06f)),
+                          Union(Bar({0.25f, 0.55f}, {0.5f, 0.8f}, 0.06f),
+                                Bar({0.5f, 0.8f}, {0.75f, 0.55f}, 0.06f))));
         });
         RegisterIcon("env_switch", [](engine::ArtCanvas& c) {
             c.Stroke(Box({0.4f, 0.4f}, {0.22f, 0.22f}, 0.04f), 0.06f, kWhite);

@@ -21,7 +21,8 @@ void ConfigurePhysicsLayers() {
     constexpr int kTouchesNothing[] = {pl::kTransparentFX, pl::kUI, pl::kLeftWallCollider};
     for (int layer = 0; layer < Physics2D::kLayerCount; ++layer) Physics2D::SetLayerCollisionMask(layer, ~0);
     for (int quiet : kTouchesNothing)
-        for (int layer = 0; layer < Physics2D::kLayerCount; ++layer) Physics2D::IgnoreLayerCollision(quiet, layer);
+        for (int layer = 0; layer < Physics2D::kLayerCount; ++layer)
+            Physics2D::IgnoreLayerCollision(quiet, layer);
     Physics2D::IgnoreLayerCollision(pl::kPlayer, pl::kPlayer);
     Physics2D::IgnoreLayerCollision(pl::kPlayer, pl::kWater);
 }
@@ -75,7 +76,8 @@ engine::GameObject* CreatePlayfieldGrid(engine::Transform* parent) {
         layer->AddComponent<engine::Tilemap>();
         layer->AddComponent<engine::TilemapRenderer>()->sortingOrder = rule.sortingOrder;
         if (rule.collider != LayerCollider::None)
-            layer->AddComponent<engine::TilemapCollider2D>()->SetIsTrigger(rule.collider == LayerCollider::Trigger);
+            layer->AddComponent<engine::TilemapCollider2D>()->SetIsTrigger(rule.collider ==
+                                                                           LayerCollider::Trigger);
     }
     return grid;
 }

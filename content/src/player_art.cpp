@@ -14,16 +14,16 @@ namespace vantorra::content {
 
 namespace {
 
-using engine::ArtCanvas;
-using engine::ArtDefinition;
-using engine::Color;
-using engine::Vector2;
 using art_shapes::Bar;
 using art_shapes::Circle;
 using art_shapes::Poly;
 using art_shapes::Ring;
 using art_shapes::Shape;
 using art_shapes::Union;
+using engine::ArtCanvas;
+using engine::ArtDefinition;
+using engine::Color;
+using engine::Vector2;
 
 constexpr Color kWhite{1, 1, 1, 1};
 constexpr Vector2 kMid{0.5f, 0.5f};
@@ -64,11 +64,13 @@ std::vector<ArtDefinition> PlayerArt() {
     // Mode 3, wall-to-wall dash: a wedge pointing right with speed bars behind it.
     out.push_back(Art(kArtMode3, 128, 128, [](ArtCanvas& c) {
         Neon(c, Poly({{0.34f, 0.2f}, {0.92f, 0.5f}, {0.34f, 0.8f}, {0.48f, 0.5f}}), 0.035f);
-        for (float y : {0.34f, 0.5f, 0.66f}) c.Fill(Bar({0.08f, y}, {0.3f - std::fabs(y - 0.5f), y}, 0.022f), White(0.85f));
+        for (float y : {0.34f, 0.5f, 0.66f})
+            c.Fill(Bar({0.08f, y}, {0.3f - std::fabs(y - 0.5f), y}, 0.022f), White(0.85f));
     }));
     // Mode 4, sideways gravity: a dome with a thruster nozzle below (flipped with the gravity side).
     out.push_back(Art(kArtMode4, 128, 128, [](ArtCanvas& c) {
-        const Shape dome = Subtract(Circle({0.5f, 0.46f}, 0.34f), Poly({{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 0.4f}, {0.0f, 0.4f}}));
+        const Shape dome = Subtract(Circle({0.5f, 0.46f}, 0.34f),
+                                    Poly({{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 0.4f}, {0.0f, 0.4f}}));
         const Shape nozzle = Poly({{0.36f, 0.16f}, {0.64f, 0.16f}, {0.58f, 0.4f}, {0.42f, 0.4f}});
         Neon(c, Union(dome, nozzle), 0.035f);
         c.Fill(Circle({0.5f, 0.58f}, 0.08f), White(0.9f));
@@ -79,12 +81,14 @@ std::vector<ArtDefinition> PlayerArt() {
             return std::fabs(engine::sdf::RoundedBox(p, kMid, {0.32f, 0.32f}, 0.08f)) - 0.045f;
         };
         Neon(c, frame, 0.03f, 0.8f);
-        c.Fill(Union(Bar({0.5f, 0.3f}, {0.5f, 0.7f}, 0.02f), Bar({0.3f, 0.5f}, {0.7f, 0.5f}, 0.02f)), White(0.9f));
+        c.Fill(Union(Bar({0.5f, 0.3f}, {0.5f, 0.7f}, 0.02f), Bar({0.3f, 0.5f}, {0.7f, 0.5f}, 0.02f)),
+               White(0.9f));
         c.Fill(Circle(kMid, 0.06f), kWhite);
     }));
     // Mode 6, line hop: a small ring with a claw toward the next hop (it keeps its own colour).
     out.push_back(Art(kArtMode6, 128, 128, [](ArtCanvas& c) {
-        Neon(c, Union(Ring(kMid, 0.24f, 0.05f), Poly({{0.72f, 0.62f}, {0.95f, 0.5f}, {0.72f, 0.38f}})), 0.03f, 0.8f);
+        Neon(c, Union(Ring(kMid, 0.24f, 0.05f), Poly({{0.72f, 0.62f}, {0.95f, 0.5f}, {0.72f, 0.38f}})), 0.03f,
+             0.8f);
         c.Fill(Circle(kMid, 0.09f), White(0.9f));
     }));
     // Edge gradient: opaque at the left edge, clear to the right.

@@ -73,8 +73,8 @@ ParticleSystem* Stream(GameObject* go, float rate, engine::MinMaxCurve lifetime,
 }
 
 // A one-shot burst effect template (removed by whoever clones it, except the death effect).
-GameObject* BurstTemplate(const char* name, int count, engine::MinMaxCurve speed, engine::MinMaxCurve lifetime,
-                          engine::MinMaxCurve size, Color a, Color b) {
+GameObject* BurstTemplate(const char* name, int count, engine::MinMaxCurve speed,
+                          engine::MinMaxCurve lifetime, engine::MinMaxCurve size, Color a, Color b) {
     GameObject* root = engine::World::Current().CreateTemplate(name);
     auto* ps = Stream(root, 0.0f, lifetime, speed, size, engine::MinMaxGradient(a, b));
     ps->main.loop = false;
@@ -141,7 +141,8 @@ GameObject* CreatePlayerRigTemplate() {
     edge->SetPoints({{0.0f, r}, {r, 0.0f}, {0.0f, -r}, {-r, 0.0f}, {0.0f, r}});  // mode 2's diamond
     edge->SetFriction(0.0f);
     edge->SetEnabled(false);
-    Sprite(player, "glow", {2.4f, 2.4f}, Color{1.0f, 1.0f, 1.0f, 0.12f}, kGlowOrder)->blend = engine::BlendMode::Additive;
+    Sprite(player, "glow", {2.4f, 2.4f}, Color{1.0f, 1.0f, 1.0f, 0.12f}, kGlowOrder)->blend =
+        engine::BlendMode::Additive;
     auto* pc = player->AddComponent<PlayerController>();
     player_values::Apply(*pc);
 
@@ -205,8 +206,8 @@ GameObject* CreatePlayerRigTemplate() {
     tail4->SetActive(false);
     pc->tailMode4 = tail4;
     for (int side = 0; side < 2; ++side) {
-        GameObject* booster = Child(tail4, side == 0 ? "SideTailUp" : "SideTailDown",
-                                    {side == 0 ? -0.4f : 0.4f, 0.15f});
+        GameObject* booster =
+            Child(tail4, side == 0 ? "SideTailUp" : "SideTailDown", {side == 0 ? -0.4f : 0.4f, 0.15f});
         auto* ps = Stream(booster, 80.0f, {0.08f, 0.14f}, 15.0f, {0.15f, 0.35f},
                           engine::MinMaxGradient(Color{0.4f, 1.0f, 0.6f, 1.0f}, white));
         ps->shape.angle = 10.0f;
@@ -263,7 +264,8 @@ GameObject* CreatePlayerRigTemplate() {
         wrap->SetActive(false);
         (side == 0 ? pc->LineLeft : pc->LineRight) = wrap;
         GameObject* gradient = Child(root, side == 0 ? "GradientLeft" : "GradientRight");
-        auto* shade = Sprite(gradient, kArtEdgeGradient, {1.6f, 44.0f}, Color{0.0f, 0.0f, 0.0f, 0.55f}, kGraphicOrder + 3);
+        auto* shade = Sprite(gradient, kArtEdgeGradient, {1.6f, 44.0f}, Color{0.0f, 0.0f, 0.0f, 0.55f},
+                             kGraphicOrder + 3);
         shade->flipX = side == 1;
         (side == 0 ? pc->GradientLeft : pc->GradientRight) = gradient;
     }

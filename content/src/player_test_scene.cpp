@@ -86,7 +86,7 @@ void BuildPlayerTestScene() {
     GameObject* vcamObject = GameObject::Create("CM vcam1");
     auto* vcam = vcamObject->AddComponent<engine::VirtualCamera>();
     vcam->orthographicSize = pv::kLensSize;
-    vcam->screenY = 0.35f;  // the player low on the screen: more of the course ahead
+    vcam->screenY = 0.35f;       // the player low on the screen: more of the course ahead
     vcam->deadZoneWidth = 1.0f;  // the course fits the view's width: no sideways camera motion
     vcam->softZoneWidth = 1.0f;
     vcam->deadZoneHeight = 0.0f;
@@ -111,14 +111,17 @@ void BuildPlayerTestScene() {
     // ---- the course
     const Color wallColor{0.3f, 0.5f, 1.0f, 1.0f};
     const float wallHeight = 440.0f, wallCentreY = 200.0f;
-    Block("LeftWall", {-ts::kWallInnerX - 1.0f, wallCentreY, 0.0f}, {2.0f, wallHeight}, "block", wallColor, "Platforms");
-    Block("RightWall", {ts::kWallInnerX + 1.0f, wallCentreY, 0.0f}, {2.0f, wallHeight}, "block", wallColor, "Platforms");
-    Block("Killer", ts::kKiller, {1.0f, 1.0f}, "spike", Color{1.0f, 0.25f, 0.35f, 1.0f}, "PlayerKillers", "PlayerKiller");
+    Block("LeftWall", {-ts::kWallInnerX - 1.0f, wallCentreY, 0.0f}, {2.0f, wallHeight}, "block", wallColor,
+          "Platforms");
+    Block("RightWall", {ts::kWallInnerX + 1.0f, wallCentreY, 0.0f}, {2.0f, wallHeight}, "block", wallColor,
+          "Platforms");
+    Block("Killer", ts::kKiller, {1.0f, 1.0f}, "spike", Color{1.0f, 0.25f, 0.35f, 1.0f}, "PlayerKillers",
+          "PlayerKiller");
     Block("Ceiling", ts::kCeiling, {2.0f, 1.0f}, "block", wallColor, "Platforms");
 
     GameObject* pair = GameObject::Create("PortalPair");
-    GameObject* start = Block("StartPortal", ts::kPortalStart, {2.0f, 0.5f}, "ring", Color{0.4f, 0.9f, 1.0f, 1.0f},
-                              "Ignore Raycast", "Portal");
+    GameObject* start = Block("StartPortal", ts::kPortalStart, {2.0f, 0.5f}, "ring",
+                              Color{0.4f, 0.9f, 1.0f, 1.0f}, "Ignore Raycast", "Portal");
     start->transform()->SetParent(pair->transform());
     auto* startSprite = start->GetComponent<engine::SpriteRenderer>();
     startSprite->drawMode = engine::SpriteRenderer::DrawMode::Simple;

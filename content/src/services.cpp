@@ -8,8 +8,8 @@
 namespace vantorra::content {
 
 void InstallPlatformServices() {
-    SetGamesService(std::make_shared<ContentAccountGamesService>(
-        [] { return online::ContentServiceSignIn().SignIn(); }));
+    SetGamesService(
+        std::make_shared<ContentAccountGamesService>([] { return online::ContentServiceSignIn().SignIn(); }));
 }
 
 }  // namespace vantorra::content

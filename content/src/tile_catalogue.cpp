@@ -82,7 +82,8 @@ void DrawBrick(ArtCanvas& c) {
     D outline = Box(kMid, {0.5f, 0.5f}, 0.05f);
     c.Fill(outline, White(0.4f));
     for (float y : {0.33f, 0.66f}) c.Fill(Bar({0.06f, y}, {0.94f, y}, 0.02f), White(0.85f));
-    for (Vector2 seam : {Vector2{0.5f, 0.0f}, Vector2{0.25f, 0.33f}, Vector2{0.75f, 0.33f}, Vector2{0.5f, 0.66f}})
+    for (Vector2 seam :
+         {Vector2{0.5f, 0.0f}, Vector2{0.25f, 0.33f}, Vector2{0.75f, 0.33f}, Vector2{0.5f, 0.66f}})
         c.Fill(Bar(seam, {seam.x, seam.y + 0.33f}, 0.02f), White(0.85f));
     c.Stroke(Inset(outline, 0.035f), 0.07f, kWhite);
 }
@@ -118,7 +119,8 @@ void DrawSaw(ArtCanvas& c) {
 
 void DrawLavaBlock(ArtCanvas& c) {
     c.Paint([](Vector2 p) { return White(0.6f + 0.3f * p.y); });
-    for (Vector2 b : {Vector2{0.22f, 0.3f}, Vector2{0.6f, 0.6f}, Vector2{0.78f, 0.25f}, Vector2{0.38f, 0.78f}})
+    for (Vector2 b :
+         {Vector2{0.22f, 0.3f}, Vector2{0.6f, 0.6f}, Vector2{0.78f, 0.25f}, Vector2{0.38f, 0.78f}})
         c.Stroke([b](Vector2 p) { return engine::sdf::Circle(p, b, 0.07f); }, 0.025f, kWhite);
 }
 
@@ -166,7 +168,8 @@ void DrawDecoCircuit(ArtCanvas& c) {
 }
 
 void DrawDecoDots(ArtCanvas& c) {
-    for (Vector2 d : {Vector2{0.25f, 0.25f}, Vector2{0.75f, 0.25f}, Vector2{0.25f, 0.75f}, Vector2{0.75f, 0.75f}})
+    for (Vector2 d :
+         {Vector2{0.25f, 0.25f}, Vector2{0.75f, 0.25f}, Vector2{0.25f, 0.75f}, Vector2{0.75f, 0.75f}})
         c.Fill([d](Vector2 p) { return engine::sdf::Circle(p, d, 0.07f); }, kWhite);
 }
 
@@ -188,7 +191,8 @@ void DrawLightBeam(ArtCanvas& c) {
     });
 }
 
-engine::ArtDefinition Art(std::string key, int w, int h, void (*draw)(ArtCanvas&), engine::ArtRect content = {}) {
+engine::ArtDefinition Art(std::string key, int w, int h, void (*draw)(ArtCanvas&),
+                          engine::ArtRect content = {}) {
     engine::ArtDefinition d;
     d.key = std::move(key);
     d.width = w;
@@ -211,7 +215,8 @@ struct Catalogue {
             tile->color = design.color;
             tile->flags = engine::TileFlags::None;
             tile->colliderType = design.collider;
-            entries.push_back({std::string(design.name), std::string(design.id), design.category, tile.get()});
+            entries.push_back(
+                {std::string(design.name), std::string(design.id), design.category, tile.get()});
             tiles.push_back(std::move(tile));
         }
     }

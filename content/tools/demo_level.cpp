@@ -51,7 +51,7 @@ struct CellValue {
 };
 
 class LevelBuilder {
-public:
+   public:
     void Put(std::string_view layer, int x, int y, std::string_view tile, Color color,
              const Matrix4x4& transform = Matrix4x4::identity()) {
         cells_[layer][{y, x}] = {tile, color, transform};
@@ -90,24 +90,25 @@ public:
                 (level.*layer.transforms).push_back(cell.transform);
             }
         }
-        std::stable_sort(objects_.begin(), objects_.end(), [](const PlacedObject& a, const PlacedObject& b) { return a.y < b.y; });
+        std::stable_sort(objects_.begin(), objects_.end(),
+                         [](const PlacedObject& a, const PlacedObject& b) { return a.y < b.y; });
         for (const PlacedObject& row : objects_) AppendObject(level, row);
     }
 
-private:
+   private:
     std::map<std::string_view, std::map<std::pair<int, int>, CellValue>> cells_;  // key (y, x)
     std::vector<PlacedObject> objects_;
 };
 
 // A small deterministic generator for the scattered decoration.
 class Scatter {
-public:
+   public:
     float Next() {
         state_ = state_ * 1664525u + 1013904223u;
         return static_cast<float>(state_ >> 8) / static_cast<float>(1u << 24);
     }
 
-private:
+   private:
     uint32_t state_ = 0x4E656F6Eu;
 };
 
@@ -117,7 +118,8 @@ void Switcher(LevelBuilder& b, int mode, float y, bool left) {
     b.Add(SwitcherTemplateName(mode), 0.0f, y).switchLeft = left;
 }
 
-void Colors(LevelBuilder& b, float y, Color background, Color tint, float rate, bool changeBackground = true) {
+void Colors(LevelBuilder& b, float y, Color background, Color tint, float rate,
+            bool changeBackground = true) {
     PlacedObject& row = b.Add(tpl::kColorChanger, 0.0f, y);
     row.colorForBack = background;
     row.colorForTint = tint;
@@ -189,7 +191,8 @@ void Decoration(LevelBuilder& b) {
     }
     // A faint grid over the open field of the camera freeze.
     for (int y = 130; y <= 168; y += 3)
-        for (int x = -9; x <= 8; x += 3) b.Put("Background 5", x, y, tn::kDecoGrid, Color{0.3f, 1.0f, 0.8f, 0.25f});
+        for (int x = -9; x <= 8; x += 3)
+            b.Put("Background 5", x, y, tn::kDecoGrid, Color{0.3f, 1.0f, 0.8f, 0.25f});
     // Chevrons pointing into the funnel.
     for (int y : {334, 336}) {
         b.Put("Foreground 1", -1, y, tn::kDecoChevron, Color{0.5f, 1.0f, 0.9f, 0.55f});
@@ -335,7 +338,7 @@ constexpr float kWallX = kWallInnerX - kPlayerRadius;  // the centre of a player
 constexpr float kDashWallX = kWallInnerX - kMode3HalfBox;
 
 class RouteBuilder {
-public:
+   public:
     explicit RouteBuilder(float x, float y) { points_.push_back({x, y, 1, RoutePoint::Move::Path}); }
     RoutePoint last() const { return points_.back(); }
     // Moves to (x, y) in `mode`.
@@ -347,7 +350,9 @@ public:
     // A diagonal of mode 2 to the x given (it rises as far as it moves sideways).
     RouteBuilder& Diagonal(float x) { return To(x, last().y + std::abs(x - last().x), 2); }
     // A dash of mode 3 to the x given.
-    RouteBuilder& Dash(float x) { return To(x, last().y + std::abs(x - last().x) * kMoveSpeed / kDashSpeed, 3); }
+    RouteBuilder& Dash(float x) {
+        return To(x, last().y + std::abs(x - last().x) * kMoveSpeed / kDashSpeed, 3);
+    }
     RouteBuilder& Jump(float x, int mode) {
         points_.push_back({x, last().y, mode, RoutePoint::Move::Jump});
         return *this;
@@ -379,7 +384,7 @@ public:
     }
     std::vector<RoutePoint> Take() { return std::move(points_); }
 
-private:
+   private:
     std::vector<RoutePoint> points_;
     float vx_ = 0.0f;
 };
@@ -407,7 +412,12 @@ std::vector<RoutePoint> DemoRoute() {
     RouteBuilder r(0.0f, 0.0f);
     // Mode 1: through the gaps of the bars.
     r.To(3.5f, 12.0f, 1).Up(16.5f, 1).To(-3.5f, 23.0f, 1).Up(26.5f, 1).To(-6.0f, 33.0f, 1).Up(36.5f, 1);
-    r.To(0.0f, 43.0f, 1).Up(46.5f, 1).To(4.5f, 53.0f, 1).Up(56.5f, 1).To(-4.5f, 61.0f, 1).Up(72.0f + kSwitchDelay, 1);
+    r.To(0.0f, 43.0f, 1)
+        .Up(46.5f, 1)
+        .To(4.5f, 53.0f, 1)
+        .Up(56.5f, 1)
+        .To(-4.5f, 61.0f, 1)
+        .Up(72.0f + kSwitchDelay, 1);
     // Mode 2: to the right wall, across to the mirror, which sends the player back; the open
     // field from the freezer at 128 on.
     r.Diagonal(kWallX).Up(93.0f, 2).Diagonal(-kWallX).Diagonal(kWallX).Up(129.0f, 2);

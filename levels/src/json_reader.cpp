@@ -111,7 +111,8 @@ Narrowing Narrow(double number, float& out) {
     // On a midpoint the float on the other side lies as far away, at 2 * number - back (exact
     // then). Elsewhere that sum may round onto a float too: the text is asked needlessly then.
     double other = 2 * number - back;
-    if (std::fabs(other) > kMax || static_cast<double>(static_cast<float>(other)) != other) return Narrowing::Done;
+    if (std::fabs(other) > kMax || static_cast<double>(static_cast<float>(other)) != other)
+        return Narrowing::Done;
     return Narrowing::TextDecides;
 }
 
@@ -159,7 +160,7 @@ bool NarrowToFloat(double number, std::string_view token, float& out) {
 // Reads values with the On-Demand parser. Each function takes the value (and the list index it
 // holds, or kNoIndex) and throws LevelFileError naming the member, index and line.
 class Reading {
-public:
+   public:
     explicit Reading(const JsonValueReader::State& state) : state_(state) {}
 
     [[noreturn]] void Fail(ondemand::value& at, size_t index, std::string_view element,
@@ -204,7 +205,8 @@ public:
         // On-Demand's own parse misreads some long decimals (0.00000005960464477539062500001 gives
         // 2.2e-11); the tape's parse and from_chars give the nearest double.
         double exact = 0;
-        if (std::from_chars(token.data(), token.data() + token.size(), exact).ec == std::errc()) number = exact;
+        if (std::from_chars(token.data(), token.data() + token.size(), exact).ec == std::errc())
+            number = exact;
         float out = 0;
         if (!NarrowToFloat(number, token, out))
             Fail(value, index, element, "the number is beyond the range of a 32-bit float");
@@ -299,7 +301,7 @@ public:
         return &matrix.m[static_cast<size_t>(key[1] - '0')][static_cast<size_t>(key[2] - '0')];
     }
 
-private:
+   private:
     const JsonValueReader::State& state_;
 };
 
@@ -325,7 +327,7 @@ struct Spot {
 // use and walked forward to the values asked for (the tape is read in text order, so a whole read
 // walks the text at most once unless a value is asked for twice).
 class TapeText {
-public:
+   public:
     TapeText(const char* text, size_t length, size_t capacity)
         : text_(text), length_(length), capacity_(capacity) {}
 
@@ -333,7 +335,8 @@ public:
 
     // The value at `spot`. `consume`: the caller reads it, so asking for it again starts over.
     ondemand::value& Seek(const Spot& spot, bool consume) {
-        bool forward = started_ && (last_.Order() < spot.Order() || (last_.Order() == spot.Order() && !lastConsumed_));
+        bool forward =
+            started_ && (last_.Order() < spot.Order() || (last_.Order() == spot.Order() && !lastConsumed_));
         if (forward && lastConsumed_ && last_.Holds(spot)) forward = false;
         if (!forward) Start();
         ondemand::value* at = &ToMember(spot.member);
@@ -361,7 +364,7 @@ public:
         return *minusZero_;
     }
 
-private:
+   private:
     // The tape was built from this very text, so walking it again cannot fail.
     static void Check(simdjson::error_code error) {
         if (error)
@@ -455,13 +458,14 @@ namespace {
 // Reads values from the tape, with the same functions as Reading. What the tape cannot settle
 // goes to Reading at the value's place in the text.
 class TapeReading {
-public:
+   public:
     explicit TapeReading(JsonValueReader::State& state) : state_(state) {}
 
     std::string_view Text(dom::element value, size_t index) const {
         std::string_view out;
         if (!value.get_string().get(out)) return out;
-        return AtText({state_.member, index}, [&](Reading& r, ondemand::value& v) { return r.Text(v, index); });
+        return AtText({state_.member, index},
+                      [&](Reading& r, ondemand::value& v) { return r.Text(v, index); });
     }
 
     int32_t Int(dom::element value, size_t index) const {
@@ -469,13 +473,15 @@ public:
         if (!value.get_int64().get(number) && number >= std::numeric_limits<int32_t>::min() &&
             number <= std::numeric_limits<int32_t>::max())
             return static_cast<int32_t>(number);
-        return AtText({state_.member, index}, [&](Reading& r, ondemand::value& v) { return r.Int(v, index); });
+        return AtText({state_.member, index},
+                      [&](Reading& r, ondemand::value& v) { return r.Int(v, index); });
     }
 
     bool Bool(dom::element value, size_t index) const {
         bool out = false;
         if (!value.get_bool().get(out)) return out;
-        return AtText({state_.member, index}, [&](Reading& r, ondemand::value& v) { return r.Bool(v, index); });
+        return AtText({state_.member, index},
+                      [&](Reading& r, ondemand::value& v) { return r.Bool(v, index); });
     }
 
     float Float(dom::element value, size_t index) const { return Float(value, {state_.member, index}, {}); }
@@ -483,7 +489,8 @@ public:
     engine::Color Color(dom::element value, size_t index) const {
         dom::object object;
         if (value.get_object().get(object))
-            return AtText({state_.member, index}, [&](Reading& r, ondemand::value& v) { return r.Color(v, index); });
+            return AtText({state_.member, index},
+                          [&](Reading& r, ondemand::value& v) { return r.Color(v, index); });
         engine::Color color(0, 0, 0, 0);
         Members(object, index, [&](std::string_view key, dom::element member, const Spot& spot) {
             if (float* target = Reading::ColorElement(color, key)) *target = Float(member, spot, key);
@@ -494,7 +501,8 @@ public:
     engine::Matrix4x4 Matrix(dom::element value, size_t index) const {
         dom::object object;
         if (value.get_object().get(object))
-            return AtText({state_.member, index}, [&](Reading& r, ondemand::value& v) { return r.Matrix(v, index); });
+            return AtText({state_.member, index},
+                          [&](Reading& r, ondemand::value& v) { return r.Matrix(v, index); });
         engine::Matrix4x4 matrix;
         Members(object, index, [&](std::string_view key, dom::element member, const Spot& spot) {
             if (float* target = Reading::MatrixElement(matrix, key)) *target = Float(member, spot, key);
@@ -518,7 +526,7 @@ public:
         for (dom::element element : array) out.push_back(read(*this, element, index++));
     }
 
-private:
+   private:
     // Calls `element(key, value, spot)` for each member of a colour or matrix object.
     template <class OnMember>
     void Members(dom::object object, size_t index, OnMember element) const {
@@ -551,12 +559,14 @@ private:
         }
         float out = 0;
         if (numeric && Narrow(number, out) == Narrowing::Done) return out;
-        return AtText(spot, [&](Reading& r, ondemand::value& v) { return r.Float(v, spot.element, element); });
+        return AtText(spot,
+                      [&](Reading& r, ondemand::value& v) { return r.Float(v, spot.element, element); });
     }
 
     // `read(reading, value)` on the value at `spot` in the text.
     template <class Read>
-    auto AtText(const Spot& spot, Read read) const -> std::invoke_result_t<Read&, Reading&, ondemand::value&> {
+    auto AtText(const Spot& spot, Read read) const
+        -> std::invoke_result_t<Read&, Reading&, ondemand::value&> {
         ondemand::value& value = state_.text->Seek(spot, true);
         JsonValueReader::State textState = state_;
         textState.document = state_.text->document();
@@ -643,7 +653,7 @@ namespace {
 
 // A copy of the text followed by the zero bytes simdjson may read past its end.
 class PaddedText {
-public:
+   public:
     const char* data() const { return bytes_.get(); }
     size_t capacity() const { return capacity_; }
 
@@ -664,7 +674,7 @@ public:
         capacity_ = 0;
     }
 
-private:
+   private:
     std::unique_ptr<char[]> bytes_;
     size_t capacity_ = 0;
 };
@@ -696,7 +706,8 @@ struct ParserBuffers {
 }
 
 // Reads the text at `state` with On-Demand alone.
-void ReadOnDemand(JsonValueReader::State& state, const PaddedText& padded, size_t length, JsonMemberVisitor visit) {
+void ReadOnDemand(JsonValueReader::State& state, const PaddedText& padded, size_t length,
+                  JsonMemberVisitor visit) {
     auto syntax = [&](simdjson::error_code error) { FailSyntaxAt(state, error); };
     ondemand::parser parser;
     ondemand::document document;
@@ -744,7 +755,8 @@ void ReadWith(ParserBuffers& buffers, std::string_view text, JsonMemberVisitor v
 
     dom::element root;
     dom::object object;
-    if (buffers.parser.parse(buffers.padded.data(), text.size(), false).get(root) || root.get_object().get(object)) {
+    if (buffers.parser.parse(buffers.padded.data(), text.size(), false).get(root) ||
+        root.get_object().get(object)) {
         ReadOnDemand(state, buffers.padded, text.size(), visit);
         return;
     }

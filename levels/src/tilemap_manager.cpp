@@ -74,7 +74,8 @@ void WriteObject(LevelData& level, const engine::Transform& placed) {
 void ApplySettings(const LevelData& level, size_t k, engine::GameObject* holder,
                    const engine::GameObject* endPortalTemplate) {
     if (!holder) return;
-    if (auto* switcher = holder->GetComponent<SwitcherLights>()) switcher->switchLeft = level.objSwitcherSwitchLeft[k];
+    if (auto* switcher = holder->GetComponent<SwitcherLights>())
+        switcher->switchLeft = level.objSwitcherSwitchLeft[k];
     if (auto* changer = holder->GetComponent<ColorChanger>()) {
         changer->colorForBackground = level.objColorForBack[k];
         changer->colorForTint = level.objColorForTint[k];
@@ -96,8 +97,8 @@ void ApplySettings(const LevelData& level, size_t k, engine::GameObject* holder,
             engine::Vector3 exitPosition{level.objPortalEndPos_x[k], level.objPortalEndPos_y[k], 0.0f};
             portal->endPortal = engine::Instantiate(endPortalTemplate, exitPosition, 0.0f);
         } else {
-            engine::Log::Warning("TilemapManager: no portal exit template given; a portal of " + level.obj[k] +
-                                 " is left without an exit");
+            engine::Log::Warning("TilemapManager: no portal exit template given; a portal of " +
+                                 level.obj[k] + " is left without an exit");
         }
     }
 }
@@ -125,9 +126,10 @@ size_t ReadableObjectCount(const LevelData& level) {
     };
     auto [shortest, longest] = std::minmax_element(sizes.begin(), sizes.end());
     if (*shortest != *longest) {
-        engine::Log::Warning("TilemapManager: the object columns of level \"" + level.name + "\" hold between " +
-                             std::to_string(*shortest) + " and " + std::to_string(*longest) +
-                             " entries; reading the first " + std::to_string(*shortest) + " objects");
+        engine::Log::Warning("TilemapManager: the object columns of level \"" + level.name +
+                             "\" hold between " + std::to_string(*shortest) + " and " +
+                             std::to_string(*longest) + " entries; reading the first " +
+                             std::to_string(*shortest) + " objects");
     }
     return *shortest;
 }
@@ -139,11 +141,11 @@ size_t ReadableCellCount(const LevelData& level, const LevelLayer& layer) {
                                          (level.*layer.transforms).size()};
     auto [shortest, longest] = std::minmax_element(sizes.begin(), sizes.end());
     if (*shortest != *longest) {
-        engine::Log::Warning("TilemapManager: the lists of layer \"" + std::string(layer.sceneName) + "\" hold " +
-                             std::to_string(sizes[0]) + " tile names, " + std::to_string(sizes[1]) + " x, " +
-                             std::to_string(sizes[2]) + " y, " + std::to_string(sizes[3]) + " colours and " +
-                             std::to_string(sizes[4]) + " transforms; reading the first " +
-                             std::to_string(*shortest) + " cells");
+        engine::Log::Warning("TilemapManager: the lists of layer \"" + std::string(layer.sceneName) +
+                             "\" hold " + std::to_string(sizes[0]) + " tile names, " +
+                             std::to_string(sizes[1]) + " x, " + std::to_string(sizes[2]) + " y, " +
+                             std::to_string(sizes[3]) + " colours and " + std::to_string(sizes[4]) +
+                             " transforms; reading the first " + std::to_string(*shortest) + " cells");
     }
     return *shortest;
 }
@@ -157,11 +159,11 @@ std::string TilemapManager::INFO_SAVE_FOLDER() { return LevelStore::InfoSaveFold
 std::span<engine::Ref<engine::Tilemap>* const> TilemapManager::LayerRefs() {
     // Same order as kLevelLayers (the layer table).
     static constexpr std::array<engine::Ref<engine::Tilemap>*, kLevelLayerCount> refs = {
-        &platformsMap, &playerKillersMap, &lavaMap, &lavaTilesMap, &reflectiveStuffMap,
-        &platformsMap2, &playerKillersMap2, &lavaMap2, &lavaTilesMap2, &reflectiveStuffMap2,
-        &Background1, &Background2, &Background3, &Background4, &Background5,
-        &Foreground1, &Foreground2, &Foreground3, &Foreground4, &Foreground5,
-        &mode6LineMap, &lightLayer,
+        &platformsMap,  &playerKillersMap,  &lavaMap,     &lavaTilesMap,  &reflectiveStuffMap,
+        &platformsMap2, &playerKillersMap2, &lavaMap2,    &lavaTilesMap2, &reflectiveStuffMap2,
+        &Background1,   &Background2,       &Background3, &Background4,   &Background5,
+        &Foreground1,   &Foreground2,       &Foreground3, &Foreground4,   &Foreground5,
+        &mode6LineMap,  &lightLayer,
     };
     return refs;
 }
@@ -199,13 +201,15 @@ void TilemapManager::RequirePlayfield() {
         if (!*refs[i])
             throw std::runtime_error("TilemapManager: the scene has no active tilemap layer \"" +
                                      std::string(kLevelLayers[i].sceneName) + "\"");
-    if (!stuff) throw std::runtime_error("TilemapManager: the scene has no active object holder \"StuffHolder\"");
+    if (!stuff)
+        throw std::runtime_error("TilemapManager: the scene has no active object holder \"StuffHolder\"");
 }
 
 void TilemapManager::SaveMap(std::string_view lvlName, std::string_view comment, int32_t Difficulty,
                              std::string_view music, float endPosition, engine::Color baseColor,
-                             const std::vector<BuildingObjectBase>& tilesInIt, const std::vector<ObjBase>& objectBase,
-                             int32_t whichBackground, engine::GameObject* savingScreen, std::string_view userName) {
+                             const std::vector<BuildingObjectBase>& tilesInIt,
+                             const std::vector<ObjBase>& objectBase, int32_t whichBackground,
+                             engine::GameObject* savingScreen, std::string_view userName) {
     tiles = tilesInIt;
     Init();
     RequirePlayfield();
@@ -243,20 +247,21 @@ void TilemapManager::SaveMap(std::string_view lvlName, std::string_view comment,
         const engine::TileBase* lastTile = nullptr;
         const BuildingObjectBase* lastEntry = nullptr;
         // Over the layer's cell bounds: x fastest, then y, then z; only occupied cells come.
-        map.ForEachTileIn(map.cellBounds(), [&](engine::Vector3Int cell, const engine::TileBase* tile,
-                                                const engine::Color& color, const engine::Matrix4x4& transform) {
-            if (tile != lastTile) {
-                auto found = entryOfTile.find(tile);
-                lastTile = tile;
-                lastEntry = found == entryOfTile.end() ? nullptr : found->second;
-            }
-            if (!lastEntry) return;  // not in the catalogue: not written
-            names.push_back(lastEntry->name);
-            xs.push_back(cell.x);
-            ys.push_back(cell.y);
-            colors.push_back(color);
-            transforms.push_back(transform);
-        });
+        map.ForEachTileIn(map.cellBounds(),
+                          [&](engine::Vector3Int cell, const engine::TileBase* tile,
+                              const engine::Color& color, const engine::Matrix4x4& transform) {
+                              if (tile != lastTile) {
+                                  auto found = entryOfTile.find(tile);
+                                  lastTile = tile;
+                                  lastEntry = found == entryOfTile.end() ? nullptr : found->second;
+                              }
+                              if (!lastEntry) return;  // not in the catalogue: not written
+                              names.push_back(lastEntry->name);
+                              xs.push_back(cell.x);
+                              ys.push_back(cell.y);
+                              colors.push_back(color);
+                              transforms.push_back(transform);
+                          });
     }
 
     if (!objectBase.empty()) {
@@ -274,15 +279,18 @@ void TilemapManager::SaveMap(std::string_view lvlName, std::string_view comment,
 }
 
 void TilemapManager::LoadMap(const std::string& path, std::string_view levelName,
-                             const std::vector<BuildingObjectBase>& tilesInIt, const std::vector<ObjBase>& objectBase,
+                             const std::vector<BuildingObjectBase>& tilesInIt,
+                             const std::vector<ObjBase>& objectBase,
                              std::vector<engine::Ref<engine::GameObject>>& allStuff,
-                             const engine::GameObject* finisLine, const engine::GameObject* endPortalTemplate) {
+                             const engine::GameObject* finisLine,
+                             const engine::GameObject* endPortalTemplate) {
     tiles = tilesInIt;
     Init();
     RequirePlayfield();
 
     // Read and parse first: nothing in the scene changes unless this succeeds.
-    const LevelData level = ReadLevelJson(LevelStore::ReadLevelText(LevelStore::LevelFilePath(path, levelName)));
+    const LevelData level =
+        ReadLevelJson(LevelStore::ReadLevelText(LevelStore::LevelFilePath(path, levelName)));
 
     // The first entry of each asset name, as the catalogue look-up by name finds it.
     std::unordered_map<std::string_view, const BuildingObjectBase*> entryOfName;
@@ -313,7 +321,8 @@ void TilemapManager::LoadMap(const std::string& path, std::string_view levelName
                 // An unknown name would otherwise erase the cell; the cell is left as it is.
                 if (reportedNames.insert(lastName).second)
                     engine::Log::Warning("TilemapManager: level \"" + level.name + "\" names the tile \"" +
-                                         std::string(lastName) + "\", which no tile entry has; its cells are skipped");
+                                         std::string(lastName) +
+                                         "\", which no tile entry has; its cells are skipped");
                 continue;
             }
             changes.push_back({{xs[k], ys[k], 0}, lastTile, colors[k], transforms[k]});

@@ -137,7 +137,8 @@ std::string ServiceUrlProblem(std::string_view url) {
 ContentServiceConfig LoadContentServiceConfig() {
     ContentServiceConfig config;
     ApplyFile(engine::paths::PersistentDataPath() + std::string(kContentSettingsFileName), config);
-    if (const char* url = std::getenv(std::string(kContentUrlVariable).c_str()); url != nullptr && *url != '\0') {
+    if (const char* url = std::getenv(std::string(kContentUrlVariable).c_str());
+        url != nullptr && *url != '\0') {
         if (std::string problem = ServiceUrlProblem(url); !problem.empty()) {
             engine::Log::Error(std::string(kContentUrlVariable) + ": the service address " + problem +
                                "; it is not used");

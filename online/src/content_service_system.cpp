@@ -5,7 +5,9 @@
 
 namespace vantorra::online {
 
-ContentService& ContentServiceSystem::Get() { return engine::World::Current().System<ContentServiceSystem>().service(); }
+ContentService& ContentServiceSystem::Get() {
+    return engine::World::Current().System<ContentServiceSystem>().service();
+}
 
 ContentService& ContentServiceSystem::Install(std::unique_ptr<ContentService> service) {
     ContentServiceSystem& system = engine::World::Current().System<ContentServiceSystem>();

@@ -14,7 +14,8 @@ namespace {
 void GlobalInit() {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw std::runtime_error("libcurl cannot start");
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            throw std::runtime_error("libcurl cannot start");
     });
 }
 
@@ -80,7 +81,8 @@ struct HttpClient::Impl {
             // Without this curl waits up to a second for "100 Continue" before a larger body.
             transfer.headers = curl_slist_append(transfer.headers, "Expect:");
             if (request.form.empty() && !request.contentType.empty())
-                transfer.headers = curl_slist_append(transfer.headers, ("Content-Type: " + request.contentType).c_str());
+                transfer.headers =
+                    curl_slist_append(transfer.headers, ("Content-Type: " + request.contentType).c_str());
         }
         if (transfer.headers) Check(curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headers));
 
@@ -99,7 +101,8 @@ struct HttpClient::Impl {
             Check(curl_easy_setopt(easy, CURLOPT_MIMEPOST, transfer.mime));
         } else if (sendsBody) {
             transfer.body = request.body;
-            Check(curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer.body.size())));
+            Check(curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                                   static_cast<curl_off_t>(transfer.body.size())));
             Check(curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer.body.data()));
         }
         if (request.method != "GET" && request.method != "POST")
@@ -115,10 +118,11 @@ struct HttpClient::Impl {
         }
         if (transfer.tooLarge) {
             result.failure = HttpResult::Failure::TooLarge;
-            result.failureMessage = "the answer is larger than " + std::to_string(transfer.maxResponseBytes) + " bytes";
+            result.failureMessage =
+                "the answer is larger than " + std::to_string(transfer.maxResponseBytes) + " bytes";
         } else {
-            result.failure =
-                code == CURLE_OPERATION_TIMEDOUT ? HttpResult::Failure::Timeout : HttpResult::Failure::Network;
+            result.failure = code == CURLE_OPERATION_TIMEDOUT ? HttpResult::Failure::Timeout
+                                                              : HttpResult::Failure::Network;
             result.failureMessage = transfer.error[0] != '\0' ? transfer.error : curl_easy_strerror(code);
         }
         return result;

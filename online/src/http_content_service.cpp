@@ -31,7 +31,9 @@ std::string Encode(std::string_view text) {
     return out;
 }
 
-std::string ItemPath(const std::string& contentId) { return std::string(protocol::kContentPath) + "/" + Encode(contentId); }
+std::string ItemPath(const std::string& contentId) {
+    return std::string(protocol::kContentPath) + "/" + Encode(contentId);
+}
 
 // The ServiceError of an ended request that did not succeed, or nothing for a 2xx answer.
 std::optional<ServiceError> Failure(const HttpResult& result, const ContentServiceConfig& config) {
@@ -39,7 +41,8 @@ std::optional<ServiceError> Failure(const HttpResult& result, const ContentServi
         case HttpResult::Failure::Timeout:
             return ServiceError(std::string(client_error::kTimeout),
                                 "the content service did not answer within " +
-                                    std::to_string(config.requestTimeoutMs) + " ms (" + result.failureMessage + ")");
+                                    std::to_string(config.requestTimeoutMs) + " ms (" +
+                                    result.failureMessage + ")");
         case HttpResult::Failure::Network:
             return ServiceError(std::string(client_error::kNetwork),
                                 "cannot reach the content service: " + result.failureMessage);
@@ -55,7 +58,8 @@ std::optional<ServiceError> Failure(const HttpResult& result, const ContentServi
         return ServiceError(std::move(body.code), std::move(body.message), status);
     } catch (const protocol::ProtocolError&) {
         return ServiceError("http_" + std::to_string(status),
-                            "the content service refused the request (HTTP " + std::to_string(status) + ")", status);
+                            "the content service refused the request (HTTP " + std::to_string(status) + ")",
+                            status);
     }
 }
 
@@ -150,9 +154,10 @@ void HttpContentService::SendSignIn(std::optional<std::string> keptToken) {
             try {
                 SessionStore(config_.sessionFile).Save(baseUrl_, signIn.token);
             } catch (const std::exception& error) {
-                engine::Log::Error(std::string("Content service: the session cannot be kept, so the next start "
-                                               "signs in as a new player: ") +
-                                   error.what());
+                engine::Log::Error(
+                    std::string("Content service: the session cannot be kept, so the next start "
+                                "signs in as a new player: ") +
+                    error.what());
             }
         }
         playerId_ = std::move(signIn.playerId);
@@ -177,7 +182,8 @@ void HttpContentService::FinishSignIn(const std::optional<ServiceError>& failure
 
 void HttpContentService::Authorized(std::function<void(std::optional<ServiceError>)> send) {
     if (!configurationProblem_.empty()) {
-        send(ServiceError(std::string(client_error::kBadConfiguration), "the service address " + configurationProblem_));
+        send(ServiceError(std::string(client_error::kBadConfiguration),
+                          "the service address " + configurationProblem_));
     } else if (signIn_ == SignInState::SignedIn) {
         send(std::nullopt);
     } else {
@@ -190,29 +196,30 @@ void HttpContentService::Authorized(std::function<void(std::optional<ServiceErro
 template <class T, class Read>
 engine::Async<T> HttpContentService::Call(HttpRequest request, Read read) {
     engine::AsyncSource<T> source;
-    Authorized([this, source, request = std::move(request), read](std::optional<ServiceError> refused) mutable {
-        if (refused) {
-            source.Fail(std::make_exception_ptr(*refused));
-            return;
-        }
-        request.headers.push_back(std::string(protocol::kAuthorizationHeader) + ": " +
-                                  std::string(protocol::kBearerPrefix) + token_);
-        http_.Send(std::move(request), [this, source, read](HttpResult result) mutable {
-            if (std::optional<ServiceError> failure = Failure(result, config_)) {
-                source.Fail(std::make_exception_ptr(*failure));
+    Authorized(
+        [this, source, request = std::move(request), read](std::optional<ServiceError> refused) mutable {
+            if (refused) {
+                source.Fail(std::make_exception_ptr(*refused));
                 return;
             }
-            try {
-                if constexpr (std::is_void_v<T>) {
-                    source.Resolve();
-                } else {
-                    source.Resolve(read(result.body));
+            request.headers.push_back(std::string(protocol::kAuthorizationHeader) + ": " +
+                                      std::string(protocol::kBearerPrefix) + token_);
+            http_.Send(std::move(request), [this, source, read](HttpResult result) mutable {
+                if (std::optional<ServiceError> failure = Failure(result, config_)) {
+                    source.Fail(std::make_exception_ptr(*failure));
+                    return;
                 }
-            } catch (const protocol::ProtocolError& error) {
-                source.Fail(std::make_exception_ptr(Unreadable(error)));
-            }
+                try {
+                    if constexpr (std::is_void_v<T>) {
+                        source.Resolve();
+                    } else {
+                        source.Resolve(read(result.body));
+                    }
+                } catch (const protocol::ProtocolError& error) {
+                    source.Fail(std::make_exception_ptr(Unreadable(error)));
+                }
+            });
         });
-    });
     return source.GetAsync();
 }
 

@@ -18,7 +18,8 @@ MemoryContentService::Call NewCall(MemoryContentService::Operation operation, st
 }  // namespace
 
 MemoryContentService::MemoryContentService(std::shared_ptr<MemoryContentStore> store, std::string accountId)
-    : store_(store ? std::move(store) : std::make_shared<MemoryContentStore>()), accountId_(std::move(accountId)) {}
+    : store_(store ? std::move(store) : std::make_shared<MemoryContentStore>()),
+      accountId_(std::move(accountId)) {}
 
 void MemoryContentService::FailNext(Operation operation, ServiceError error) {
     failures_.emplace(operation, std::move(error));
@@ -93,7 +94,8 @@ engine::Async<std::string> MemoryContentService::SignInAnonymously() {
     });
 }
 
-engine::Async<protocol::ContentPage> MemoryContentService::ListContentItems(const ListContentOptions& options) {
+engine::Async<protocol::ContentPage> MemoryContentService::ListContentItems(
+    const ListContentOptions& options) {
     Call call = NewCall(Operation::ListContentItems);
     call.listing = options;
     return Enqueue<protocol::ContentPage>(std::move(call), true,
@@ -121,7 +123,8 @@ engine::Async<protocol::ContentItem> MemoryContentService::CreateContentItem(con
 engine::Async<std::string> MemoryContentService::DownloadContentData(const protocol::ContentItem& item) {
     Call call = NewCall(Operation::DownloadContentData);
     call.contentId = item.id;
-    return Enqueue<std::string>(std::move(call), true, [this, id = item.id] { return store_->Download(playerId_, id); });
+    return Enqueue<std::string>(std::move(call), true,
+                                [this, id = item.id] { return store_->Download(playerId_, id); });
 }
 
 engine::Async<void> MemoryContentService::DeleteContentItem(const std::string& contentId) {
@@ -131,12 +134,14 @@ engine::Async<void> MemoryContentService::DeleteContentItem(const std::string& c
 
 engine::Async<void> MemoryContentService::CreateSubscription(const std::string& contentId) {
     Call call = NewCall(Operation::CreateSubscription, contentId);
-    return Enqueue<void>(std::move(call), true, [this, contentId] { store_->Subscribe(playerId_, contentId, true); });
+    return Enqueue<void>(std::move(call), true,
+                         [this, contentId] { store_->Subscribe(playerId_, contentId, true); });
 }
 
 engine::Async<void> MemoryContentService::DeleteSubscription(const std::string& contentId) {
     Call call = NewCall(Operation::DeleteSubscription, contentId);
-    return Enqueue<void>(std::move(call), true, [this, contentId] { store_->Subscribe(playerId_, contentId, false); });
+    return Enqueue<void>(std::move(call), true,
+                         [this, contentId] { store_->Subscribe(playerId_, contentId, false); });
 }
 
 engine::Async<std::vector<protocol::Subscription>> MemoryContentService::ListSubscriptions() {
@@ -145,7 +150,8 @@ engine::Async<std::vector<protocol::Subscription>> MemoryContentService::ListSub
 }
 
 engine::Async<std::vector<protocol::Tag>> MemoryContentService::ListTags() {
-    return Enqueue<std::vector<protocol::Tag>>(NewCall(Operation::ListTags), true, [this] { return store_->Tags(); });
+    return Enqueue<std::vector<protocol::Tag>>(NewCall(Operation::ListTags), true,
+                                               [this] { return store_->Tags(); });
 }
 
 }  // namespace vantorra::online

@@ -24,7 +24,11 @@ std::optional<std::size_t> CodePoints(std::string_view text) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < text.size(); ++count) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
+        const std::size_t length = lead < 0x80           ? 1
+                                   : (lead >> 5) == 0x6  ? 2
+                                   : (lead >> 4) == 0xe  ? 3
+                                   : (lead >> 3) == 0x1e ? 4
+                                                         : 0;
         if (length == 0 || i + length > text.size()) return std::nullopt;
         std::uint32_t value = length == 1 ? lead : lead & (0x7fu >> length);
         for (std::size_t k = 1; k < length; ++k) {
@@ -33,7 +37,8 @@ std::optional<std::size_t> CodePoints(std::string_view text) {
             value = (value << 6) | (next & 0x3fu);
         }
         static constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (value < kSmallest[length] || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff)) return std::nullopt;
+        if (value < kSmallest[length] || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+            return std::nullopt;
         i += length;
     }
     return count;
@@ -75,8 +80,8 @@ bool Matches(const protocol::ContentItem& item, const std::vector<std::string>& 
 
 bool IsTagIdText(std::string_view tagId, std::size_t maxChars) {
     return !tagId.empty() && tagId.size() <= maxChars && std::all_of(tagId.begin(), tagId.end(), [](char c) {
-               return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_';
-           });
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_';
+    });
 }
 
 std::vector<std::string> SortedUnique(std::vector<std::string> ids) {
@@ -93,15 +98,16 @@ std::string Rfc3339(std::chrono::system_clock::time_point time) {
     std::tm utc{};
     gmtime_r(&whole, &utc);
     char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
     return text;
 }
 
 // A UUID-shaped identifier from a counter, so tests see stable identifiers.
 std::string Identifier(std::uint64_t number, char kind) {
     char text[64];
-    std::snprintf(text, sizeof text, "00000000-0000-4000-%c000-%012llx", kind, static_cast<unsigned long long>(number));
+    std::snprintf(text, sizeof text, "00000000-0000-4000-%c000-%012llx", kind,
+                  static_cast<unsigned long long>(number));
     return text;
 }
 
@@ -123,8 +129,9 @@ MemoryContentStore::MemoryContentStore(ContentTagIds tags) : tagIds_(std::move(t
 std::vector<protocol::Tag> MemoryContentStore::Tags() const {
     std::vector<protocol::Tag> tags = {{tagIds_.level, std::string(protocol::kLevelTagName)},
                                        {tagIds_.levelInfo, std::string(protocol::kLevelInfoTagName)}};
-    std::sort(tags.begin(), tags.end(),
-              [](const protocol::Tag& a, const protocol::Tag& b) { return std::tie(a.name, a.id) < std::tie(b.name, b.id); });
+    std::sort(tags.begin(), tags.end(), [](const protocol::Tag& a, const protocol::Tag& b) {
+        return std::tie(a.name, a.id) < std::tie(b.name, b.id);
+    });
     return tags;
 }
 
@@ -155,13 +162,16 @@ protocol::ContentItem MemoryContentStore::AsSeenBy(const std::string& viewer, co
     return item;
 }
 
-protocol::ContentPage MemoryContentStore::List(const std::string& viewer, const ListContentOptions& options) const {
+protocol::ContentPage MemoryContentStore::List(const std::string& viewer,
+                                               const ListContentOptions& options) const {
     protocol::ContentPage page;
     page.offset = options.offset.value_or(0);
     page.limit = options.limit.value_or(limits.defaultListLimit);
-    if (page.offset < 0) Refuse(error_code::kBadRequest, "offset must be a whole number from 0 to 2147483647", 400);
+    if (page.offset < 0)
+        Refuse(error_code::kBadRequest, "offset must be a whole number from 0 to 2147483647", 400);
     if (page.limit < 1 || page.limit > limits.maxListLimit)
-        Refuse(error_code::kBadRequest, "limit must be a whole number from 1 to " + std::to_string(limits.maxListLimit), 400);
+        Refuse(error_code::kBadRequest,
+               "limit must be a whole number from 1 to " + std::to_string(limits.maxListLimit), 400);
     std::vector<std::string> tags;
     if (options.tagIds) {
         // As the service reads them from its query: the comma-separated list split again.
@@ -184,7 +194,8 @@ protocol::ContentPage MemoryContentStore::List(const std::string& viewer, const 
         if (!item.isPublic && item.creatorAccountId != viewer) continue;
         if (!std::includes(item.tagIds.begin(), item.tagIds.end(), tags.begin(), tags.end())) continue;
         if (!Matches(item, searchWords)) continue;
-        if (matched >= page.offset && matched < page.offset + page.limit) page.results.push_back(AsSeenBy(viewer, *it));
+        if (matched >= page.offset && matched < page.offset + page.limit)
+            page.results.push_back(AsSeenBy(viewer, *it));
         ++matched;
     }
     page.total = matched;
@@ -205,9 +216,11 @@ protocol::ContentItem MemoryContentStore::Get(const std::string& viewer, const s
     return item;
 }
 
-protocol::ContentItem MemoryContentStore::Create(const std::string& viewer, const NewContentItem& item, std::string data) {
+protocol::ContentItem MemoryContentStore::Create(const std::string& viewer, const NewContentItem& item,
+                                                 std::string data) {
     if (data.size() > limits.maxDataBytes)
-        Refuse(error_code::kPayloadTooLarge, "the data is larger than " + std::to_string(limits.maxDataBytes) + " bytes", 413);
+        Refuse(error_code::kPayloadTooLarge,
+               "the data is larger than " + std::to_string(limits.maxDataBytes) + " bytes", 413);
     if (item.name.empty()) Refuse(error_code::kInvalidContent, "the name is empty", 422);
     const std::tuple<const char*, const std::string*, std::size_t> texts[] = {
         {"name", &item.name, limits.maxNameChars},
@@ -217,20 +230,24 @@ protocol::ContentItem MemoryContentStore::Create(const std::string& viewer, cons
     for (const auto& [label, text, maxChars] : texts)
         if (std::string problem = TextProblem(*text, maxChars); !problem.empty())
             Refuse(error_code::kInvalidContent, std::string("the ") + label + " " + problem, 422);
-    const std::vector<std::string> tags = SortedUnique(protocol::SplitTagIds(protocol::JoinTagIds(item.tagIds)));
+    const std::vector<std::string> tags =
+        SortedUnique(protocol::SplitTagIds(protocol::JoinTagIds(item.tagIds)));
     if (tags.size() > limits.maxTagIds)
         Refuse(error_code::kInvalidContent, "at most " + std::to_string(limits.maxTagIds) + " tags", 422);
     for (const std::string& tag : tags)
         if (tag != tagIds_.level && tag != tagIds_.levelInfo)
             Refuse(error_code::kInvalidContent, "unknown tag " + tag.substr(0, limits.maxTagIdChars), 422);
-    const auto tagged = [&](const std::string& id) { return std::find(tags.begin(), tags.end(), id) != tags.end(); };
+    const auto tagged = [&](const std::string& id) {
+        return std::find(tags.begin(), tags.end(), id) != tags.end();
+    };
     if (tagged(tagIds_.level))
-        if (std::string problem = DataProblem(data, "level file", [](std::string_view text) { ReadLevelJson(text); });
+        if (std::string problem =
+                DataProblem(data, "level file", [](std::string_view text) { ReadLevelJson(text); });
             !problem.empty())
             Refuse(error_code::kInvalidContent, problem, 422);
     if (tagged(tagIds_.levelInfo))
-        if (std::string problem =
-                DataProblem(data, "level info record", [](std::string_view text) { ReadLevelInfoJson(text); });
+        if (std::string problem = DataProblem(data, "level info record",
+                                              [](std::string_view text) { ReadLevelInfoJson(text); });
             !problem.empty())
             Refuse(error_code::kInvalidContent, problem, 422);
 

@@ -37,7 +37,8 @@ std::optional<std::string> ReadPrivateFile(const std::string& path) {
 nlohmann::json Sessions(const std::optional<std::string>& text) {
     if (!text) return nlohmann::json::object();
     nlohmann::json file = nlohmann::json::parse(*text, nullptr, false);
-    if (file.is_discarded() || !file.is_object() || !file.contains("sessions") || !file["sessions"].is_object())
+    if (file.is_discarded() || !file.is_object() || !file.contains("sessions") ||
+        !file["sessions"].is_object())
         return nlohmann::json::object();
     return file["sessions"];
 }
@@ -56,7 +57,9 @@ void WriteAll(int fd, const std::string& text, const std::string& path) {
 
 }  // namespace
 
-std::string SessionStore::DefaultPath() { return engine::paths::PersistentDataPath() + std::string(kSessionFileName); }
+std::string SessionStore::DefaultPath() {
+    return engine::paths::PersistentDataPath() + std::string(kSessionFileName);
+}
 
 SessionStore::SessionStore(std::string path) : path_(path.empty() ? DefaultPath() : std::move(path)) {}
 
@@ -90,7 +93,8 @@ void SessionStore::Save(std::string_view serviceUrl, std::string_view token) con
     try {
         fchmod(fd, S_IRUSR | S_IWUSR);
         WriteAll(fd, text, temporary);
-        if (fsync(fd) != 0) throw std::runtime_error("cannot write " + temporary + ": " + std::strerror(errno));
+        if (fsync(fd) != 0)
+            throw std::runtime_error("cannot write " + temporary + ": " + std::strerror(errno));
     } catch (...) {
         close(fd);
         unlink(temporary.c_str());

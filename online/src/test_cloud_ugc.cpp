@@ -47,7 +47,8 @@ void TestCloudUGC::Init() {
     LevelStore::EnsureFolder(LevelStore::InfoSaveFolder());
 }
 
-void TestCloudUGC::UploadContent(const std::string& levelName, std::int32_t difficulty, engine::GameObject* Pnl) {
+void TestCloudUGC::UploadContent(const std::string& levelName, std::int32_t difficulty,
+                                 engine::GameObject* Pnl) {
     StartCoroutine(CreateContent(levelName, difficulty, engine::Ref<engine::GameObject>(Pnl)));
 }
 
@@ -69,7 +70,8 @@ engine::Routine TestCloudUGC::CreateContent(std::string levelName, std::int32_t 
         levelItem.customId = levelName;
         levelItem.isPublic = true;
         levelItem.tagIds = {tagLevel};
-        const protocol::ContentItem createdLevel = co_await Service().CreateContentItem(levelItem, levelStream);
+        const protocol::ContentItem createdLevel =
+            co_await Service().CreateContentItem(levelItem, levelStream);
 
         LevelInfo info;
         info.name = levelName;
@@ -124,7 +126,9 @@ engine::Routine TestCloudUGC::FindContentsRoutine() {
     }
 }
 
-void TestCloudUGC::DownloadContent(const std::string& contentId) { StartCoroutine(DownloadContentRoutine(contentId)); }
+void TestCloudUGC::DownloadContent(const std::string& contentId) {
+    StartCoroutine(DownloadContentRoutine(contentId));
+}
 
 engine::Routine TestCloudUGC::DownloadContentRoutine(std::string contentId) {
     try {
@@ -136,7 +140,9 @@ engine::Routine TestCloudUGC::DownloadContentRoutine(std::string contentId) {
     }
 }
 
-void TestCloudUGC::SubscribeContent(const std::string& contentId) { StartCoroutine(SubscribeContentRoutine(contentId)); }
+void TestCloudUGC::SubscribeContent(const std::string& contentId) {
+    StartCoroutine(SubscribeContentRoutine(contentId));
+}
 
 engine::Routine TestCloudUGC::SubscribeContentRoutine(std::string contentId) {
     try {

@@ -24,7 +24,8 @@ inline void StartShake(engine::VirtualCamera* camera, ShakeState s, float intens
 inline void DecayShake(engine::VirtualCamera* camera, ShakeState s, float dt) {
     if (s.shakerTimer <= 0.0f) return;
     s.shakerTimer -= dt;
-    const float k = s.shakerTimeTotal > 0.0f ? engine::mathf::Clamp01(1.0f - s.shakerTimer / s.shakerTimeTotal) : 1.0f;
+    const float k =
+        s.shakerTimeTotal > 0.0f ? engine::mathf::Clamp01(1.0f - s.shakerTimer / s.shakerTimeTotal) : 1.0f;
     if (camera) camera->amplitudeGain = s.startingIntensity * (1.0f - k);
 }
 

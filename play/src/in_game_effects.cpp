@@ -34,7 +34,9 @@ float DeltaAngle(float from, float to) {
 
 }  // namespace
 
-engine::VirtualCamera* InGameManager::Framing() const { return componentBase ? componentBase.get() : virtualCamera.get(); }
+engine::VirtualCamera* InGameManager::Framing() const {
+    return componentBase ? componentBase.get() : virtualCamera.get();
+}
 
 void InGameManager::UpdateCameraFraming(float dt) {
     engine::VirtualCamera* vcam = virtualCamera.get();

@@ -4,6 +4,7 @@
 // in_game_run.cpp, the per-frame camera and colour effects in in_game_effects.cpp.
 #include "play/in_game_manager.h"
 
+#include "camera_shake.h"
 #include "engine/audio.h"
 #include "engine/camera.h"
 #include "engine/game_object.h"
@@ -11,9 +12,8 @@
 #include "engine/time.h"
 #include "engine/ui.h"
 #include "engine/world.h"
-#include "camera_shake.h"
-#include "run_helpers.h"
 #include "play/player_controller.h"
+#include "run_helpers.h"
 #include "shell/audio_manager.h"
 #include "shell/canvas_preserver.h"
 #include "shell/pref_keys.h"
@@ -42,7 +42,8 @@ void InGameManager::Awake() {
         BuildLevelFromFile();
     else
         FormLevelKeys({});
-    if (engine::Camera* main = engine::Camera::main()) main->renderPostProcessing = keys::Get(keys::PostProcess) != 0;
+    if (engine::Camera* main = engine::Camera::main())
+        main->renderPostProcessing = keys::Get(keys::PostProcess) != 0;
 }
 
 void InGameManager::Start() { StartRun(); }
@@ -51,7 +52,8 @@ void InGameManager::Update() {
     const float dt = Time::deltaTime;
     // 1. and 2.
     if (engine::Camera* second = secondCam.get())
-        if (engine::VirtualCamera* vcam = virtualCamera.get()) second->orthographicSize = vcam->orthographicSize;
+        if (engine::VirtualCamera* vcam = virtualCamera.get())
+            second->orthographicSize = vcam->orthographicSize;
     engine::Application::targetFrameRate = 60;
     // 3. The music starts once.
     StartMusicOnce();
@@ -72,7 +74,8 @@ void InGameManager::Update() {
     // Bloom pulse: back toward the original intensity.
     if (pulseScreen) {
         const float f = detail::SmoothingFraction(pulseLerpTimeDown, dt);
-        if (engine::PostProcessVolume* v = bloom.get()) v->bloom.intensity = Toward(v->bloom.intensity, origionalBloomValue, f);
+        if (engine::PostProcessVolume* v = bloom.get())
+            v->bloom.intensity = Toward(v->bloom.intensity, origionalBloomValue, f);
         if (detail::AdvanceProgress(pulseT, f, 0.9f)) pulseScreen = false;
     }
     // Death fade, on unscaled time so it runs to its end whatever the time scale.
@@ -82,7 +85,8 @@ void InGameManager::Update() {
             v->bloom.intensity = Toward(v->bloom.intensity, 0.0f, f);
             v->chromaticAberration.intensity = Toward(v->chromaticAberration.intensity, 0.0f, f);
         }
-        if (engine::Image* image = gameOverImage.get()) image->color.a = Toward(image->color.a, gameOverImageAlpha / 100.0f, f);
+        if (engine::Image* image = gameOverImage.get())
+            image->color.a = Toward(image->color.a, gameOverImageAlpha / 100.0f, f);
         if (detail::AdvanceProgress(killT, f, 0.9999f)) killBloom = false;
     }
     // 8. and 9. The completion and game-over panels; portals that lost their exit.
@@ -135,7 +139,8 @@ void InGameManager::respawnToCheckPoint() {
     if (!pc || !who) return;
     if (isPracticeManual) {
         ResetToStartPointInManualPractice();
-        pc->movingLeft = pc->isMovingLeft = pc->gravityLeft = pc->isSlingingLeft = pc->isLineHopingLeft = true;
+        pc->movingLeft = pc->isMovingLeft = pc->gravityLeft = pc->isSlingingLeft = pc->isLineHopingLeft =
+            true;
         pc->WhatToSetActive();
         // level run: camera, effects and music of the manual start point.
         return;
@@ -155,7 +160,8 @@ void InGameManager::respawnToCheckPoint() {
 
 void InGameManager::ShakeCamera(float intensity, float timer) {
     if (isTestPlay || practiceMode) return;
-    detail::StartShake(virtualCamera.get(), {shakerTimer, shakerTimeTotal, startingIntensity}, intensity, timer);
+    detail::StartShake(virtualCamera.get(), {shakerTimer, shakerTimeTotal, startingIntensity}, intensity,
+                       timer);
 }
 
 void InGameManager::PulseScreen() {

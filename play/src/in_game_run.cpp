@@ -50,7 +50,8 @@ void SetFill(const engine::Ref<engine::Image>& image, float amount) {
 
 // The sprites of the direct children of every object of the player's three parallax lists, each
 // once in `out`.
-void CollectParallaxSprites(const PlayerController& pc, std::vector<engine::Ref<engine::SpriteRenderer>>& out) {
+void CollectParallaxSprites(const PlayerController& pc,
+                            std::vector<engine::Ref<engine::SpriteRenderer>>& out) {
     for (const auto* list : {&pc.scrollBackground, &pc.scrollBackground2, &pc.scrollBackground3})
         for (const auto& layer : *list)
             if (GameObject* go = layer.get())
@@ -97,8 +98,8 @@ void InGameManager::BuildLevelFromFile() {
     TilemapManager::ClearMap(layers);
 
     const std::string folder = !levelFolderOverride.empty() ? levelFolderOverride
-                               : isImportedTho             ? TilemapManager::IMPORT_FOLDER()
-                                                           : TilemapManager::SAVE_FOLDER();
+                               : isImportedTho              ? TilemapManager::IMPORT_FOLDER()
+                                                            : TilemapManager::SAVE_FOLDER();
     // The keys hold the length of the file's text; the file stays the same for the whole run, so
     // it is read once here rather than every frame.
     FormLevelKeys(LevelStore::ReadLevelText(LevelStore::LevelFilePath(folder, carrier->levelName)));
@@ -142,10 +143,14 @@ void InGameManager::HideEditorMarkers() {
         bool collider;  // the picking circle of the editor is switched off too
     };
     const Markers markers[] = {
-        {"ColorChanger", &colorChangerIcons, false}, {"CamFreezer1", &camChanger1Icons, true},
-        {"CamFreezer2", &camChanger2Icons, true},    {"CamPositioner", &camPositionerIcons, true},
-        {"Zoomer", &camZoomerIcons, false},          {"Rotator", &camRotateIcons, false},
-        {"Pulser", &pulserIcons, false},             {"FakeGrid", &FakeGrid, false},
+        {"ColorChanger", &colorChangerIcons, false},
+        {"CamFreezer1", &camChanger1Icons, true},
+        {"CamFreezer2", &camChanger2Icons, true},
+        {"CamPositioner", &camPositionerIcons, true},
+        {"Zoomer", &camZoomerIcons, false},
+        {"Rotator", &camRotateIcons, false},
+        {"Pulser", &pulserIcons, false},
+        {"FakeGrid", &FakeGrid, false},
     };
     for (const Markers& m : markers) {
         m.list->clear();
@@ -195,7 +200,8 @@ void InGameManager::StartRun() {
     if (isTestPlay) {
         if (PlayerController* pc = playerController.get()) pc->controlMode = 1.0f;
         if (engine::VirtualCamera* vcam = virtualCamera.get())
-            if (GameObject* start = playerResetPos.get()) vcam->transform()->SetPosition(start->transform()->position());
+            if (GameObject* start = playerResetPos.get())
+                vcam->transform()->SetPosition(start->transform()->position());
     }
     // 5.
     hasMusic = static_cast<bool>(audioMan);
@@ -312,14 +318,16 @@ void InGameManager::UpdateCompletionPanel() {
     SetActive(CompletePnl, true);
     if (!progressKey_.empty()) keys::Set(keys::LvlProgress, progressKey_, 100.0f);
     const float stored = progressKey_.empty() ? 100.0f : keys::Get(keys::LvlProgress, progressKey_);
-    const float g = engine::mathf::Clamp01((static_cast<float>(Time::time) - startTimeForComplete) / kCompletePanelSeconds);
+    const float g = engine::mathf::Clamp01((static_cast<float>(Time::time) - startTimeForComplete) /
+                                           kCompletePanelSeconds);
     SetText(gameCompleteTxt, PercentText(g * stored));
     SetFill(GameCompleteProgressFillbar, g * stored / 100.0f);
 }
 
 void InGameManager::UpdateGameOverPanel() {
     if (!isGameOver) return;
-    const float g = engine::mathf::Clamp01((static_cast<float>(Time::time) - startTime) / kGameOverPanelSeconds);
+    const float g =
+        engine::mathf::Clamp01((static_cast<float>(Time::time) - startTime) / kGameOverPanelSeconds);
     SetText(gameOverProgressTxt, PercentText(g * currentProgress));
     SetFill(GameOverProgressFill, g * currentProgress / 100.0f);
 }
@@ -441,7 +449,9 @@ void InGameManager::resetProgress() {
     if (!attemptsKey_.empty()) keys::Set(keys::LvlAttempts, attemptsKey_, 0);
 }
 
-void InGameManager::ResetScene() { engine::SceneManager::LoadScene(engine::SceneManager::GetActiveSceneName()); }
+void InGameManager::ResetScene() {
+    engine::SceneManager::LoadScene(engine::SceneManager::GetActiveSceneName());
+}
 
 // ---------------------------------------------------------------- practice hooks
 

@@ -22,7 +22,8 @@ namespace {
 constexpr float kEffectLifetime = 2.0f;
 
 void SpawnEffect(const engine::Ref<GameObject>& effect, Vector3 at) {
-    if (GameObject* original = effect.get()) engine::Destroy(engine::Instantiate(original, at, 0.0f), kEffectLifetime);
+    if (GameObject* original = effect.get())
+        engine::Destroy(engine::Instantiate(original, at, 0.0f), kEffectLifetime);
 }
 
 // The placed level object a trigger collider belongs to: the collider's object, or its ancestor
@@ -172,7 +173,8 @@ void PlayerColl::PassSwitcher(PlayerController& player, GameObject& switcher) {
 PlayerTriggerCol::~PlayerTriggerCol() = default;
 
 void PlayerTriggerCol::Start() {
-    if (GameObject* spawner = GameObject::Find("ObjectSpawner")) modeCon = spawner->GetComponent<ModeControllerBase>();
+    if (GameObject* spawner = GameObject::Find("ObjectSpawner"))
+        modeCon = spawner->GetComponent<ModeControllerBase>();
     gameManager = nullptr;
     mainGameManager = nullptr;
     if (GameObject* canvas = GameObject::Find("Canvas"))

@@ -70,7 +70,8 @@ void PlayerController::Start() {
     rb = self->GetComponent<engine::Rigidbody2D>();
     playerSprite_ = self->GetComponent<engine::SpriteRenderer>();
     controlMode = 1.0f;
-    if (GameObject* canvas = GameObject::Find("GameCanvas")) gameManager = canvas->GetComponent<InGameManager>();
+    if (GameObject* canvas = GameObject::Find("GameCanvas"))
+        gameManager = canvas->GetComponent<InGameManager>();
     group1.clear();
     group2.clear();
     for (GameObject* go : GameObject::FindGameObjectsWithTag("Group1")) group1.emplace_back(go);
@@ -96,7 +97,8 @@ void PlayerController::Start() {
 
     // 3. The wrap's trail and the two graphics whose colours are linked.
     if (GameObject* tail = Tail2.get()) tail2Rendere = tail->GetComponent<engine::TrailRenderer>();
-    if (GameObject* go = parentGraphic.get()) parentGraphicSprite = go->GetComponent<engine::SpriteRenderer>();
+    if (GameObject* go = parentGraphic.get())
+        parentGraphicSprite = go->GetComponent<engine::SpriteRenderer>();
     if (GameObject* go = childGraphic.get()) childGraphicSprite = go->GetComponent<engine::SpriteRenderer>();
 
     // 4. and 5. The stored player colour and trail settings.
@@ -122,8 +124,9 @@ void PlayerController::StyleFromStoredSettings() {
         ps->emission.rateOverTime = s.particleCount;
         ps->main.startSize = engine::MinMaxCurve(s.size1, s.size2);
         // Random between the first (secondary) and the second (primary) start colour.
-        ps->main.startColor = engine::MinMaxGradient(engine::Color{s.secondaryR, s.secondaryG, s.secondaryB, 1.0f},
-                                                     engine::Color{s.primaryR, s.primaryG, s.primaryB, 1.0f});
+        ps->main.startColor =
+            engine::MinMaxGradient(engine::Color{s.secondaryR, s.secondaryG, s.secondaryB, 1.0f},
+                                   engine::Color{s.primaryR, s.primaryG, s.primaryB, 1.0f});
     }
 }
 
@@ -195,7 +198,8 @@ void PlayerController::Update() {
         UpdateTeleportEnd();
     } else {
         for (size_t k = 0; k < graphics.size(); ++k)
-            if (GameObject* go = graphics[k].get()) go->SetActive(static_cast<float>(k) == controlMode - 1.0f);
+            if (GameObject* go = graphics[k].get())
+                go->SetActive(static_cast<float>(k) == controlMode - 1.0f);
     }
 
     // 10. Linked colours, the mode 6 collider size and the sling line.
@@ -211,7 +215,8 @@ void PlayerController::Update() {
 
     // 11. The lead rises in mode 1.
     if (IsMode(controlMode, 1.0f) && !RunFinished())
-        if (GameObject* lead = mode1PlayerLead.get()) lead->transform()->Translate(Vector3(0.0f, moveSpeed * dt, 0.0f));
+        if (GameObject* lead = mode1PlayerLead.get())
+            lead->transform()->Translate(Vector3(0.0f, moveSpeed * dt, 0.0f));
 
     // 12. Parallax.
     if (!(gm && gm->camFrozenType2)) {

@@ -55,8 +55,9 @@ void PlayerController::OnLeftClick(const InputAction::CallbackContext& ctx) {
         if (!RunPaused()) TapAction();
         return;
     }
-    const bool release = (ctx.performed() && ctx.interaction == InputInteraction::Tap) ||
-                         ((ctx.performed() || ctx.canceled()) && ctx.interaction == InputInteraction::SlowTap);
+    const bool release =
+        (ctx.performed() && ctx.interaction == InputInteraction::Tap) ||
+        ((ctx.performed() || ctx.canceled()) && ctx.interaction == InputInteraction::SlowTap);
     if (!release) return;
     holding = false;
     if (controlMode == 1.0f && isFollowingFinger && !controlEnvironment && !RunPaused()) {
@@ -125,7 +126,8 @@ void PlayerController::WhatToSetActive() {
     if (!coll) coll = self->GetComponent<engine::CircleCollider2D>();
     if (!boxColl) boxColl = self->GetComponent<engine::BoxCollider2D>();
     if (!edgeColl) edgeColl = self->GetComponent<engine::EdgeCollider2D>();
-    if (controlMode < 1.0f || controlMode > 6.0f || controlMode != static_cast<float>(static_cast<int>(controlMode)))
+    if (controlMode < 1.0f || controlMode > 6.0f ||
+        controlMode != static_cast<float>(static_cast<int>(controlMode)))
         return;
     const int mode = static_cast<int>(controlMode);
     engine::Rigidbody2D* body = rb.get();

@@ -32,7 +32,8 @@ void SetLocalScale(const engine::Ref<GameObject>& object, Vector3 scale) {
 // tile layer, whose object position says nothing about where its tiles are; there the player is
 // put where the ray met the tiles.
 Vector3 ObstaclePosition(const RaycastHit2D& hit) {
-    if (dynamic_cast<engine::TilemapCollider2D*>(hit.collider.get())) return Vector3(hit.point.x, hit.point.y, 0.0f);
+    if (dynamic_cast<engine::TilemapCollider2D*>(hit.collider.get()))
+        return Vector3(hit.point.x, hit.point.y, 0.0f);
     return hit.transform()->position();
 }
 
@@ -110,7 +111,8 @@ void PlayerController::CastWallRays() {
     const RaycastHit2D topRight = Ray(topOrigin, topRightDirection, longerRaysLengths, layerMask);
     const RaycastHit2D bottomLeft = Ray(BottomOrigin, BottomLeftDirection, longerRaysLengths, layerMask);
     const RaycastHit2D bottomRight = Ray(BottomOrigin, BottomRightDirection, longerRaysLengths, layerMask);
-    auto place = [](const engine::Ref<GameObject>& wallCollider, const RaycastHit2D& top, const RaycastHit2D& bottom) {
+    auto place = [](const engine::Ref<GameObject>& wallCollider, const RaycastHit2D& top,
+                    const RaycastHit2D& bottom) {
         GameObject* go = wallCollider.get();
         if (!go) return;
         if (top || bottom) {
@@ -287,7 +289,8 @@ void PlayerController::SuccessfulHop(const RaycastHit2D& hit) {
     }
     isLineHopingLeft = !isLineHopingLeft;
     if (graphics.size() > 5)
-        SetLocalScale(graphics[5], isLineHopingLeft ? Vector3(1.0f, 1.0f, 1.0f) : Vector3(-1.0f, -1.0f, -1.0f));
+        SetLocalScale(graphics[5],
+                      isLineHopingLeft ? Vector3(1.0f, 1.0f, 1.0f) : Vector3(-1.0f, -1.0f, -1.0f));
 }
 
 }  // namespace vantorra

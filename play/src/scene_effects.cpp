@@ -58,7 +58,8 @@ void orbit::Update() {
     engine::Transform* self = transform();
     self->SetPosition(centre + RotateAbout(self->position() - centre, axis, degrees * engine::kDeg2Rad));
     // Only the view-axis part of the turn can be shown by an object's rotation.
-    if (std::fabs(axis.x) < 1e-6f && std::fabs(axis.y) < 1e-6f) self->SetEulerZ(self->eulerZ() + degrees * axis.z);
+    if (std::fabs(axis.x) < 1e-6f && std::fabs(axis.y) < 1e-6f)
+        self->SetEulerZ(self->eulerZ() + degrees * axis.z);
 }
 
 // ---------------------------------------------------------------- ObjectPool
@@ -100,11 +101,13 @@ void ScreenShake::Awake() {
 }
 
 void ScreenShake::ShakeCamera(float intensity, float timer) {
-    detail::StartShake(virtualCamera.get(), {shakerTimer, shakerTimeTotal, startingIntensity}, intensity, timer);
+    detail::StartShake(virtualCamera.get(), {shakerTimer, shakerTimeTotal, startingIntensity}, intensity,
+                       timer);
 }
 
 void ScreenShake::Update() {
-    detail::DecayShake(virtualCamera.get(), {shakerTimer, shakerTimeTotal, startingIntensity}, engine::Time::deltaTime);
+    detail::DecayShake(virtualCamera.get(), {shakerTimer, shakerTimeTotal, startingIntensity},
+                       engine::Time::deltaTime);
 }
 
 }  // namespace vantorra

@@ -91,7 +91,8 @@ void AudioManager::EnableOneBorder(int which) {
     const int count = static_cast<int>(ChosenSongBorder.size());
     if (count == 0 || which > count) return;
     for (int k = 1; k <= count; ++k)
-        if (engine::GameObject* frame = ChosenSongBorder[static_cast<size_t>(k - 1)].get()) frame->SetActive(k == which);
+        if (engine::GameObject* frame = ChosenSongBorder[static_cast<size_t>(k - 1)].get())
+            frame->SetActive(k == which);
 }
 
 void AudioManager::Update() {

@@ -57,8 +57,10 @@ void CanvasPreserver::Update() {
     // Click volume follows the music switch; a value the game never writes leaves it alone.
     if (engine::AudioSource* click = clickSound.get()) {
         const int music = keys::Get(keys::musicMem);
-        if (music == 0) click->volume = 0.6f;
-        else if (music == 1) click->volume = 0.0f;
+        if (music == 0)
+            click->volume = 0.6f;
+        else if (music == 1)
+            click->volume = 0.0f;
     }
 
     if (engine::GameObject* coverCanvas = realCrossFadeCanvas.get())
@@ -68,7 +70,8 @@ void CanvasPreserver::Update() {
         }
 
     const double now = engine::Time::unscaledTime;
-    const float t = std::clamp(static_cast<float>((now - static_cast<double>(fadeTimer)) * fadeTime), 0.0f, 1.0f);
+    const float t =
+        std::clamp(static_cast<float>((now - static_cast<double>(fadeTimer)) * fadeTime), 0.0f, 1.0f);
     if (fadeStage == 1) {
         SetCover(t, true);
         if (t == 1.0f) {

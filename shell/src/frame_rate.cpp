@@ -1,7 +1,7 @@
 #include "shell/frame_rate.h"
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -62,10 +62,11 @@ void FPScounter::Update() {
     fps = Truncate(fps_float);
 
     frame_rate.push_back(fps_float);
-    while (static_cast<int>(frame_rate.size()) > n_frames_to_track && !frame_rate.empty()) frame_rate.pop_front();
-    fpsAverage = frame_rate.empty()
-                     ? 0
-                     : Truncate(std::accumulate(frame_rate.begin(), frame_rate.end(), 0.0f) / static_cast<float>(frame_rate.size()));
+    while (static_cast<int>(frame_rate.size()) > n_frames_to_track && !frame_rate.empty())
+        frame_rate.pop_front();
+    fpsAverage = frame_rate.empty() ? 0
+                                    : Truncate(std::accumulate(frame_rate.begin(), frame_rate.end(), 0.0f) /
+                                               static_cast<float>(frame_rate.size()));
 
     if (framesCounter > n_frames_to_track) {
         if (engine::Text* label = noText.get()) label->text = "FPS: " + std::to_string(fpsAverage);

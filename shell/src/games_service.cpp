@@ -29,9 +29,12 @@ engine::Async<std::string> ContentAccountGamesService::Authenticate() {
 engine::Async<std::string> FakeGamesService::Authenticate() {
     ++calls;
     switch (autoAnswer) {
-        case AutoAnswer::Succeed: return engine::Async<std::string>::Resolved(autoPlayerId);
-        case AutoAnswer::Fail: return FailedWith<std::string>("sign-in refused");
-        case AutoAnswer::None: break;
+        case AutoAnswer::Succeed:
+            return engine::Async<std::string>::Resolved(autoPlayerId);
+        case AutoAnswer::Fail:
+            return FailedWith<std::string>("sign-in refused");
+        case AutoAnswer::None:
+            break;
     }
     pending_ = engine::AsyncSource<std::string>();
     return pending_.GetAsync();

@@ -22,9 +22,12 @@ bool Refuse(const std::string& url) {
 
 bool IsOpenableLink(std::string_view url) {
     std::string_view rest;
-    if (url.starts_with("https://")) rest = url.substr(8);
-    else if (url.starts_with("http://")) rest = url.substr(7);
-    else return false;
+    if (url.starts_with("https://"))
+        rest = url.substr(8);
+    else if (url.starts_with("http://"))
+        rest = url.substr(7);
+    else
+        return false;
     if (rest.empty() || rest.front() == '/') return false;
     for (unsigned char c : url)
         if (c <= 0x20 || c == 0x7f) return false;

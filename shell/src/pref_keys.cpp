@@ -39,8 +39,8 @@ bool Toggle(IntKey switchKey) {
 }
 
 TrailSettings Read(const TrailKeys& k) {
-    return {Get(k.lifetime1), Get(k.lifetime2), Get(k.speed),      Get(k.particleCount),
-            Get(k.size1),     Get(k.size2),     Get(k.primaryR),   Get(k.primaryG),
+    return {Get(k.lifetime1), Get(k.lifetime2),  Get(k.speed),      Get(k.particleCount),
+            Get(k.size1),     Get(k.size2),      Get(k.primaryR),   Get(k.primaryG),
             Get(k.primaryB),  Get(k.secondaryR), Get(k.secondaryG), Get(k.secondaryB)};
 }
 
@@ -75,20 +75,22 @@ bool WriteFirstRunValues(const TrailSettings& first, const TrailSettings& second
 namespace {
 
 constexpr KeyInfo I(Key<int> k, std::string_view meaning) { return {k.name, KeyType::Int, false, meaning}; }
-constexpr KeyInfo F(Key<float> k, std::string_view meaning) { return {k.name, KeyType::Float, false, meaning}; }
+constexpr KeyInfo F(Key<float> k, std::string_view meaning) {
+    return {k.name, KeyType::Float, false, meaning};
+}
 
-#define TRAIL_ROWS(t, n)                                                                  \
-    F(t.lifetime1, "trail " n ": first bound of the start lifetime (s)"),                \
-        F(t.lifetime2, "trail " n ": second bound of the start lifetime (s)"),            \
-        F(t.speed, "trail " n ": particle start speed"),                                  \
-        F(t.particleCount, "trail " n ": particles emitted per second"),                  \
-        F(t.size1, "trail " n ": first bound of the start size"),                         \
-        F(t.size2, "trail " n ": second bound of the start size"),                        \
-        F(t.primaryR, "trail " n ": primary start colour, red"),                          \
-        F(t.primaryG, "trail " n ": primary start colour, green"),                        \
-        F(t.primaryB, "trail " n ": primary start colour, blue"),                         \
-        F(t.secondaryR, "trail " n ": secondary start colour, red"),                      \
-        F(t.secondaryG, "trail " n ": secondary start colour, green"),                    \
+#define TRAIL_ROWS(t, n)                                                       \
+    F(t.lifetime1, "trail " n ": first bound of the start lifetime (s)"),      \
+        F(t.lifetime2, "trail " n ": second bound of the start lifetime (s)"), \
+        F(t.speed, "trail " n ": particle start speed"),                       \
+        F(t.particleCount, "trail " n ": particles emitted per second"),       \
+        F(t.size1, "trail " n ": first bound of the start size"),              \
+        F(t.size2, "trail " n ": second bound of the start size"),             \
+        F(t.primaryR, "trail " n ": primary start colour, red"),               \
+        F(t.primaryG, "trail " n ": primary start colour, green"),             \
+        F(t.primaryB, "trail " n ": primary start colour, blue"),              \
+        F(t.secondaryR, "trail " n ": secondary start colour, red"),           \
+        F(t.secondaryG, "trail " n ": secondary start colour, green"),         \
         F(t.secondaryB, "trail " n ": secondary start colour, blue")
 
 constexpr std::array kTable{

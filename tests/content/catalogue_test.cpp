@@ -25,18 +25,18 @@ using engine::GameObject;
 // Level files store these names. Renaming one, or reordering the table so that another entry comes
 // first, breaks every level that uses it: add new tiles at the end instead.
 const std::vector<std::string_view> kGoldenTileNames = {
-    "PlatformBlock", "PlatformSquare", "PlatformBrick", "PlatformGlass", "Spike",      "KillerBlock",
+    "PlatformBlock", "PlatformSquare", "PlatformBrick", "PlatformGlass",  "Spike",     "KillerBlock",
     "Saw",           "Lava",           "LavaBlock",     "ReflectiveTile", "LineTile",  "DecoFill",
-    "DecoGrid",      "DecoOutline",    "DecoStripes",   "DecoCircuit",   "DecoDots",   "DecoChevron",
-    "DecoStar",      "DecoDiamond",    "DecoRing",      "LightGlow",     "LightBeam",
+    "DecoGrid",      "DecoOutline",    "DecoStripes",   "DecoCircuit",    "DecoDots",  "DecoChevron",
+    "DecoStar",      "DecoDiamond",    "DecoRing",      "LightGlow",      "LightBeam",
 };
 
 // Level files store these names followed by "(Clone)".
 const std::vector<std::string_view> kGoldenTemplateNames = {
-    "Switcher1Holder", "Switcher2Holder", "Switcher3Holder", "Switcher4Holder", "Switcher5Holder",
-    "Switcher6Holder", "Portal",          "ColorChanger",    "Pulser",          "ZoomObject",
-    "RotateObject",    "CamFreezer1",     "CamFreezer2",     "CamPositioner",   "Mode4Booster",
-    "controlEnvEnabler", "FadeOut",       "EndingSequence",  "ReflectiveWall",  "ReflectiveBlock",
+    "Switcher1Holder",   "Switcher2Holder", "Switcher3Holder", "Switcher4Holder", "Switcher5Holder",
+    "Switcher6Holder",   "Portal",          "ColorChanger",    "Pulser",          "ZoomObject",
+    "RotateObject",      "CamFreezer1",     "CamFreezer2",     "CamPositioner",   "Mode4Booster",
+    "controlEnvEnabler", "FadeOut",         "EndingSequence",  "ReflectiveWall",  "ReflectiveBlock",
 };
 
 TEST(TileCatalogue, NamesAreTheGoldenListAndEachEntryHasItsOwnTile) {
@@ -91,7 +91,7 @@ TEST(TileCatalogue, CategoriesAndCollidersFitTheLayersTheTilesGoTo) {
 }
 
 class TemplatesTest : public ::testing::Test {
-protected:
+   protected:
     TemplatesTest() {
         ConfigurePhysicsLayers();
         templates = CreateObjectTemplates();
@@ -121,7 +121,8 @@ TEST_F(TemplatesTest, CatalogueNamesAreTheGoldenListInPaletteOrder) {
     ASSERT_TRUE(templates.finishLineTemplate);
     EXPECT_EQ(templates.endPortalTemplate->name, "PortalEnd");
     EXPECT_EQ(templates.finishLineTemplate->name, "FinishLine");
-    for (int mode = 1; mode <= 6; ++mode) EXPECT_EQ(SwitcherTemplateName(mode), kGoldenTemplateNames[static_cast<size_t>(mode - 1)]);
+    for (int mode = 1; mode <= 6; ++mode)
+        EXPECT_EQ(SwitcherTemplateName(mode), kGoldenTemplateNames[static_cast<size_t>(mode - 1)]);
 }
 
 }  // namespace

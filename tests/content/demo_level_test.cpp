@@ -2,6 +2,8 @@
 // game that names only catalogue tiles and templates, loads through the level reader into a real
 // playfield (and saves back to the same text), and has a route through it that keeps clear of
 // every killer with the player's sizes.
+#include "demo_level.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,7 +20,6 @@
 #include "content/physics_layers.h"
 #include "content/player_values.h"
 #include "content/tile_catalogue.h"
-#include "demo_level.h"
 #include "engine/core/temp_data_dir.h"
 #include "engine/game_object.h"
 #include "engine/paths.h"
@@ -52,7 +53,8 @@ std::string DemoFileText() { return ReadText(LevelStore::LevelFilePath(kLevelsFo
 // Counts of each template among the level's objects.
 std::map<std::string, int> ObjectCounts(const LevelData& level) {
     std::map<std::string, int> counts;
-    for (const std::string& name : level.obj) ++counts[name.substr(0, name.size() - std::string("(Clone)").size())];
+    for (const std::string& name : level.obj)
+        ++counts[name.substr(0, name.size() - std::string("(Clone)").size())];
     return counts;
 }
 
@@ -75,7 +77,8 @@ TEST(DemoLevelFile, ReadsAsALevelOfThisGameWithTheTitleAndMusic) {
     EXPECT_GE(seconds, 60.0f);
     EXPECT_LE(seconds, 90.0f);
     const auto& tracks = MusicTracks();
-    auto neon = std::find_if(tracks.begin(), tracks.end(), [](const MusicTrackInfo& t) { return t.name == "Neon"; });
+    auto neon =
+        std::find_if(tracks.begin(), tracks.end(), [](const MusicTrackInfo& t) { return t.name == "Neon"; });
     ASSERT_NE(neon, tracks.end());
     EXPECT_GT(neon->length, static_cast<double>(seconds) + 5.0);
 }
@@ -116,7 +119,8 @@ TEST(DemoLevelFile, UsesEveryControlModePortalsFreezersZoomRotationAndColours) {
     EXPECT_GE(count(template_name::kMode4Booster), 1);
     EXPECT_GE(count(template_name::kEndingSequence), 1);
     EXPECT_GE(count(template_name::kFadeOut), 1);
-    EXPECT_GE(level.reflectiveStuffTiles.size() + static_cast<size_t>(count(template_name::kReflectiveWall)), 1u);
+    EXPECT_GE(level.reflectiveStuffTiles.size() + static_cast<size_t>(count(template_name::kReflectiveWall)),
+              1u);
     EXPECT_FALSE(level.mode6LineTiles.empty());
     // Every object lies below the finish line.
     for (float y : level.objPos_y) EXPECT_LT(y, level.endPos);
@@ -125,7 +129,7 @@ TEST(DemoLevelFile, UsesEveryControlModePortalsFreezersZoomRotationAndColours) {
 // ---------------------------------------------------------------- loading through the reader
 
 class DemoLevelLoadTest : public ::testing::Test {
-protected:
+   protected:
     DemoLevelLoadTest() {
         TilemapManager::ResetForTests();  // SAVE_FOLDER is made again in the fresh data folder
         ConfigurePhysicsLayers();
@@ -140,8 +144,9 @@ protected:
     }
 
     void Load() {
-        TilemapManager::LoadMap(kLevelsFolder, demo::kTitle, TileCatalogue(), templates.objectBaseObjects, allStuff,
-                                templates.finishLineTemplate.get(), templates.endPortalTemplate.get());
+        TilemapManager::LoadMap(kLevelsFolder, demo::kTitle, TileCatalogue(), templates.objectBaseObjects,
+                                allStuff, templates.finishLineTemplate.get(),
+                                templates.endPortalTemplate.get());
     }
     static engine::Tilemap* Layer(std::string_view name) {
         GameObject* go = GameObject::Find(name);
@@ -198,9 +203,9 @@ TEST_F(DemoLevelLoadTest, FillsTheLayersAndPlacesTheObjectsPortalExitsAndFinishL
 
 TEST_F(DemoLevelLoadTest, SavingTheLoadedPlayfieldWritesTheSameFile) {
     Load();
-    TilemapManager::SaveMap(level.name, level.comment, level.Difficulty, level.music, level.endPos, level.baseColor,
-                            TileCatalogue(), templates.objectBaseObjects, level.whichBackground, nullptr,
-                            level.userName);
+    TilemapManager::SaveMap(level.name, level.comment, level.Difficulty, level.music, level.endPos,
+                            level.baseColor, TileCatalogue(), templates.objectBaseObjects,
+                            level.whichBackground, nullptr, level.userName);
     const std::string saved = ReadText(LevelStore::LevelFilePath(TilemapManager::SAVE_FOLDER(), level.name));
     EXPECT_TRUE(saved == DemoFileText()) << "saved " << saved.size() << " bytes";
 }
@@ -218,7 +223,8 @@ TEST_F(DemoLevelLoadTest, PlayfieldCollidersStandWhereTheFileSays) {
     ASSERT_TRUE(mirror);
     EXPECT_EQ(mirror.gameObject()->tag, "ReflectiveStuff");
     engine::RaycastHit2D line = engine::Physics2D::Raycast(
-        {0.0f, 370.0f}, Vector2::right(), 30.0f, engine::LayerMask::AllExcept({"Player", "Ignore Raycast", "ReflectiveStuff"}));
+        {0.0f, 370.0f}, Vector2::right(), 30.0f,
+        engine::LayerMask::AllExcept({"Player", "Ignore Raycast", "ReflectiveStuff"}));
     ASSERT_TRUE(line);
     EXPECT_EQ(line.gameObject()->tag, "Mode6Line");
     EXPECT_NEAR(line.point.x, 3.35f, 1e-3f);
@@ -272,16 +278,19 @@ Hazards CollectHazards(const LevelData& level) {
         for (size_t i = 0; i < names.size(); ++i) {
             const TileDesign& design = *designs.at(names[i]);
             if (design.collider == engine::TileColliderType::None) continue;
-            into->push_back(CellBox(design, (level.*layer.posesX)[i], (level.*layer.posesY)[i], (level.*layer.transforms)[i]));
+            into->push_back(CellBox(design, (level.*layer.posesX)[i], (level.*layer.posesY)[i],
+                                    (level.*layer.transforms)[i]));
         }
     }
     for (size_t k = 0; k < level.obj.size(); ++k) {
         const Vector2 at{level.objPos_x[k], level.objPos_y[k]};
         auto add = [&](Vector2 size) {
-            out.solids.push_back({at.x - size.x / 2, at.y - size.y / 2, at.x + size.x / 2, at.y + size.y / 2});
+            out.solids.push_back(
+                {at.x - size.x / 2, at.y - size.y / 2, at.x + size.x / 2, at.y + size.y / 2});
         };
         if (level.obj[k] == std::string(template_name::kReflectiveWall) + "(Clone)") add(kReflectiveWallSize);
-        if (level.obj[k] == std::string(template_name::kReflectiveBlock) + "(Clone)") add(kReflectiveBlockSize);
+        if (level.obj[k] == std::string(template_name::kReflectiveBlock) + "(Clone)")
+            add(kReflectiveBlockSize);
         if (level.obj[k] == std::string(template_name::kPortal) + "(Clone)") {
             out.portals.push_back(at);
             out.portalExits.push_back({level.objPortalEndPos_x[k], level.objPortalEndPos_y[k]});
@@ -343,15 +352,17 @@ TEST(DemoLevelDesign, RouteReachesTheFinishClearOfEveryKillerInTheRightModes) {
         const RoutePoint& to = route[i];
         const int mode = to.mode;
         modesUsed.insert(mode);
-        SCOPED_TRACE("route " + std::to_string(i) + ": (" + std::to_string(from.x) + ", " + std::to_string(from.y) +
-                     ") -> (" + std::to_string(to.x) + ", " + std::to_string(to.y) + ") mode " + std::to_string(mode));
+        SCOPED_TRACE("route " + std::to_string(i) + ": (" + std::to_string(from.x) + ", " +
+                     std::to_string(from.y) + ") -> (" + std::to_string(to.x) + ", " + std::to_string(to.y) +
+                     ") mode " + std::to_string(mode));
         ASSERT_GE(to.y, from.y - kEps);  // the player never goes down
 
         // The mode is the one of the last switcher left behind, and no switcher lies mid-segment.
         int expected = 1;
         for (const auto& [y, target] : changes) {
             if (y <= from.y + kEps) expected = target;
-            EXPECT_FALSE(y > from.y + kEps && y < to.y - kEps) << "switcher at " << y << " passed mid-segment";
+            EXPECT_FALSE(y > from.y + kEps && y < to.y - kEps)
+                << "switcher at " << y << " passed mid-segment";
         }
         EXPECT_EQ(mode, expected);
 
@@ -374,10 +385,11 @@ TEST(DemoLevelDesign, RouteReachesTheFinishClearOfEveryKillerInTheRightModes) {
             for (const Box& k : hazards.killers) EXPECT_FALSE(SegmentHits(k, a, b)) << "jump across a killer";
             for (const Box& s : hazards.solids) EXPECT_FALSE(SegmentHits(s, a, b)) << "jump through a wall";
             if (mode == 6) {
-                const bool onEdge = std::any_of(hazards.lines.begin(), hazards.lines.end(), [&](const Box& l) {
-                    return b.y >= l.minY && b.y <= l.maxY &&
-                           (std::fabs(b.x - l.minX) < kEps || std::fabs(b.x - l.maxX) < kEps);
-                });
+                const bool onEdge =
+                    std::any_of(hazards.lines.begin(), hazards.lines.end(), [&](const Box& l) {
+                        return b.y >= l.minY && b.y <= l.maxY &&
+                               (std::fabs(b.x - l.minX) < kEps || std::fabs(b.x - l.maxX) < kEps);
+                    });
                 EXPECT_TRUE(onEdge) << "a hop lands on the near edge of a line";
             }
             continue;
@@ -385,22 +397,31 @@ TEST(DemoLevelDesign, RouteReachesTheFinishClearOfEveryKillerInTheRightModes) {
 
         // Travel: the mode's own motion.
         switch (mode) {
-            case 1: EXPECT_LE(std::fabs(dx), dy * demo::kChaseSpeed / demo::kMoveSpeed + kEps); break;
-            case 2: EXPECT_TRUE(std::fabs(std::fabs(dx) - dy) < kEps || std::fabs(dx) < kEps); break;
+            case 1:
+                EXPECT_LE(std::fabs(dx), dy * demo::kChaseSpeed / demo::kMoveSpeed + kEps);
+                break;
+            case 2:
+                EXPECT_TRUE(std::fabs(std::fabs(dx) - dy) < kEps || std::fabs(dx) < kEps);
+                break;
             case 3:
                 EXPECT_TRUE(std::fabs(std::fabs(dx) * demo::kMoveSpeed - dy * demo::kDashSpeed) < 0.01f ||
                             std::fabs(dx) < kEps);
                 break;
-            case 4: break;  // physics: the generator simulates it
+            case 4:
+                break;  // physics: the generator simulates it
             case 5:
-            case 6: EXPECT_LT(std::fabs(dx), kEps); break;
-            default: ADD_FAILURE() << "mode " << mode;
+            case 6:
+                EXPECT_LT(std::fabs(dx), kEps);
+                break;
+            default:
+                ADD_FAILURE() << "mode " << mode;
         }
         const float length = std::sqrt(dx * dx + dy * dy);
         const int samples = std::max(1, static_cast<int>(length / 0.05f));
         for (int s = 0; s <= samples; ++s) {
             const Vector2 p = Vector2::Lerp(a, b, static_cast<float>(s) / static_cast<float>(samples));
-            for (const Box& k : hazards.killers) ASSERT_GE(Gap(k, p, mode), kMargin) << "near a killer at y " << p.y;
+            for (const Box& k : hazards.killers)
+                ASSERT_GE(Gap(k, p, mode), kMargin) << "near a killer at y " << p.y;
             for (const Box& w : hazards.solids) {
                 // Mode 1 dies on touching a platform or mirror; the other modes slide along them but
                 // die when one is straight ahead (the head-on ray reaches 0.1 past the player).
@@ -416,9 +437,10 @@ TEST(DemoLevelDesign, RouteReachesTheFinishClearOfEveryKillerInTheRightModes) {
                 }
             }
             if (mode == 6) {
-                const bool onLine = std::any_of(hazards.lines.begin(), hazards.lines.end(), [&](const Box& l) {
-                    return p.y >= l.minY && p.y <= l.maxY && p.x >= l.minX - kEps && p.x <= l.maxX + kEps;
-                });
+                const bool onLine =
+                    std::any_of(hazards.lines.begin(), hazards.lines.end(), [&](const Box& l) {
+                        return p.y >= l.minY && p.y <= l.maxY && p.x >= l.minX - kEps && p.x <= l.maxX + kEps;
+                    });
                 ASSERT_TRUE(onLine) << "off the line at y " << p.y;
             }
         }

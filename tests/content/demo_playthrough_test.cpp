@@ -23,8 +23,8 @@
 namespace vantorra::content {
 namespace {
 
-using engine::GameObject;
 using demo::RoutePoint;
+using engine::GameObject;
 
 constexpr double kFrame = 0.02;
 
@@ -46,7 +46,7 @@ struct Action {
 };
 
 class DemoPlaythroughTest : public ::testing::Test {
-protected:
+   protected:
     DemoPlaythroughTest() {
         engine::Time::Reset();
         engine::Physics2D::ResetSettings();
@@ -76,18 +76,22 @@ TEST_F(DemoPlaythroughTest, ScriptedPlayerFollowingTheRouteReachesTheFinishLine)
 
     const std::vector<RoutePoint> route = demo::DemoRoute();
     const std::vector<Action> actions = {
-        {Action::Tap, 93.0f},    {Action::TapIfMovingLeft, 108.2f}, {Action::Tap, 129.0f}, {Action::Tap, 144.0f},
-        {Action::Tap, 159.0f},   {Action::Tap, 200.0f},   {Action::Tap, 211.0f},   {Action::Tap, 224.0f},
-        {Action::Press, 250.5f}, {Action::Release, 252.5f}, {Action::Press, 272.0f}, {Action::Release, 274.25f},
-        {Action::Press, 296.1f}, {Action::Release, 299.0f}, {Action::Tap, 360.0f}, {Action::Tap, 370.0f},
+        {Action::Tap, 93.0f},    {Action::TapIfMovingLeft, 108.2f},
+        {Action::Tap, 129.0f},   {Action::Tap, 144.0f},
+        {Action::Tap, 159.0f},   {Action::Tap, 200.0f},
+        {Action::Tap, 211.0f},   {Action::Tap, 224.0f},
+        {Action::Press, 250.5f}, {Action::Release, 252.5f},
+        {Action::Press, 272.0f}, {Action::Release, 274.25f},
+        {Action::Press, 296.1f}, {Action::Release, 299.0f},
+        {Action::Tap, 360.0f},   {Action::Tap, 370.0f},
         {Action::Tap, 380.0f},   {Action::Tap, 390.0f},
     };
     size_t next = 0;
     auto& input = engine::InputSystem::Current();
     const int limit = static_cast<int>(100.0 / kFrame);
     for (int frame = 0; frame < limit && !gm->isGameFinished; ++frame) {
-        ASSERT_TRUE(player->activeInHierarchy()) << "died at y " << player->transform()->position().y << " in mode "
-                                                 << pc->controlMode;
+        ASSERT_TRUE(player->activeInHierarchy())
+            << "died at y " << player->transform()->position().y << " in mode " << pc->controlMode;
         const float y = player->transform()->position().y;
         if (pc->controlMode == 1.0f && !pc->teleporting) {
             engine::Vector3 at = lead->transform()->position();
@@ -97,7 +101,8 @@ TEST_F(DemoPlaythroughTest, ScriptedPlayerFollowingTheRouteReachesTheFinishLine)
             const Action& a = actions[next++];
             if (a.kind == Action::TapIfMovingLeft && !pc->movingLeft) continue;
             if (a.kind != Action::Release) input.Press(Now() + 0.001, {270.0f, 480.0f});
-            if (a.kind == Action::Tap || a.kind == Action::TapIfMovingLeft) input.Release(Now() + kFrame + 0.001);
+            if (a.kind == Action::Tap || a.kind == Action::TapIfMovingLeft)
+                input.Release(Now() + kFrame + 0.001);
             if (a.kind == Action::Release) input.Release(Now() + 0.001);
         }
         world.StepFrames(1, kFrame);

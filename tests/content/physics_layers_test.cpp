@@ -1,10 +1,11 @@
 // The physics layer table, its collision matrix and the playfield layers, checked with the
 // queries and masks the player uses.
+#include "content/physics_layers.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "content/physics_layers.h"
 #include "content/tile_catalogue.h"
 #include "engine/game_object.h"
 #include "engine/physics.h"
@@ -24,13 +25,13 @@ namespace tn = tile_name;
 
 // The player's masks (play/player_controller): wall rays, sling and hop rays.
 int WallRayMask() {
-    return LayerMask::AllExcept({"Player", "Ignore Raycast", "PlayerKillers", "LeftWallCollider", "ReflectiveStuff",
-                                 "Mode6Line"});
+    return LayerMask::AllExcept(
+        {"Player", "Ignore Raycast", "PlayerKillers", "LeftWallCollider", "ReflectiveStuff", "Mode6Line"});
 }
 int SlingMask() { return LayerMask::AllExcept({"Player", "Ignore Raycast", "ReflectiveStuff"}); }
 
 class PhysicsLayersTest : public ::testing::Test {
-protected:
+   protected:
     PhysicsLayersTest() {
         Physics2D::SetLayerName(20, "Leftover");  // a name from an earlier configuration
         ConfigurePhysicsLayers();
@@ -55,13 +56,20 @@ TEST_F(PhysicsLayersTest, MatrixLetsThePlayerMeetTheLevelAndNothingPushesTheMark
         bool collide;
     };
     const Pair pairs[] = {
-        {pl::kPlayer, pl::kDefault, true},          {pl::kPlayer, pl::kIgnoreRaycast, true},
-        {pl::kPlayer, pl::kPlatforms, true},        {pl::kPlayer, pl::kPlayerKillers, true},
-        {pl::kPlayer, pl::kReflectiveStuff, true},  {pl::kPlayer, pl::kMode6Line, true},
-        {pl::kPlayer, pl::kPlayer, false},          {pl::kPlayer, pl::kLeftWallCollider, false},
-        {pl::kPlayer, pl::kTransparentFX, false},   {pl::kPlayer, pl::kUI, false},
-        {pl::kPlayer, pl::kWater, false},           {pl::kLeftWallCollider, pl::kPlatforms, false},
-        {pl::kLeftWallCollider, pl::kLeftWallCollider, false}, {pl::kDefault, pl::kIgnoreRaycast, true},
+        {pl::kPlayer, pl::kDefault, true},
+        {pl::kPlayer, pl::kIgnoreRaycast, true},
+        {pl::kPlayer, pl::kPlatforms, true},
+        {pl::kPlayer, pl::kPlayerKillers, true},
+        {pl::kPlayer, pl::kReflectiveStuff, true},
+        {pl::kPlayer, pl::kMode6Line, true},
+        {pl::kPlayer, pl::kPlayer, false},
+        {pl::kPlayer, pl::kLeftWallCollider, false},
+        {pl::kPlayer, pl::kTransparentFX, false},
+        {pl::kPlayer, pl::kUI, false},
+        {pl::kPlayer, pl::kWater, false},
+        {pl::kLeftWallCollider, pl::kPlatforms, false},
+        {pl::kLeftWallCollider, pl::kLeftWallCollider, false},
+        {pl::kDefault, pl::kIgnoreRaycast, true},
     };
     for (const Pair& p : pairs) {
         EXPECT_EQ(!Physics2D::GetIgnoreLayerCollision(p.a, p.b), p.collide) << p.a << " / " << p.b;
@@ -70,7 +78,7 @@ TEST_F(PhysicsLayersTest, MatrixLetsThePlayerMeetTheLevelAndNothingPushesTheMark
 }
 
 class PlayfieldGridTest : public PhysicsLayersTest {
-protected:
+   protected:
     PlayfieldGridTest() { grid = CreatePlayfieldGrid(); }
     engine::Tilemap* Layer(std::string_view name) const {
         engine::GameObject* go = engine::GameObject::Find(name);
@@ -143,7 +151,9 @@ TEST_F(PlayfieldGridTest, PlayerRaysSeeWallsButNotKillersMirrorsOrLines) {
 TEST_F(PlayfieldGridTest, HidingAnEnvironmentGroupTakesItsLayersOutOfTheWorld) {
     Paint("Platforms", {0, 0, 0}, tn::kPlatformBlock);
     Paint("Platforms2", {3, 0, 0}, tn::kPlatformBlock);
-    auto solidAt = [](float x) { return Physics2D::OverlapPoint({x, 0.5f}, Physics2D::kAllLayers) != nullptr; };
+    auto solidAt = [](float x) {
+        return Physics2D::OverlapPoint({x, 0.5f}, Physics2D::kAllLayers) != nullptr;
+    };
     EXPECT_TRUE(solidAt(0.5f));
     EXPECT_TRUE(solidAt(3.5f));
 

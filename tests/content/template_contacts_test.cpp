@@ -31,7 +31,7 @@ using engine::Vector3;
 // with the touched object.
 class ContactRecorder : public engine::Component {
     ENGINE_COMPONENT(ContactRecorder)
-public:
+   public:
     struct Event {
         std::string what;
         engine::Ref<GameObject> touched;
@@ -51,19 +51,23 @@ public:
         return nullptr;
     }
 
-private:
-    void Add(const char* kind, GameObject* other) { events.push_back({std::string(kind) + ":" + other->tag, other}); }
+   private:
+    void Add(const char* kind, GameObject* other) {
+        events.push_back({std::string(kind) + ":" + other->tag, other});
+    }
 };
 
 int WallRayMask() {
-    return LayerMask::AllExcept({"Player", "Ignore Raycast", "PlayerKillers", "LeftWallCollider", "ReflectiveStuff",
-                                 "Mode6Line"});
+    return LayerMask::AllExcept(
+        {"Player", "Ignore Raycast", "PlayerKillers", "LeftWallCollider", "ReflectiveStuff", "Mode6Line"});
 }
 int SlingMask() { return LayerMask::AllExcept({"Player", "Ignore Raycast", "ReflectiveStuff"}); }
-int EditorPickMask() { return LayerMask::AllExcept({"ReflectiveStuff", "Platforms", "PlayerKillers", "Mode6Line"}); }
+int EditorPickMask() {
+    return LayerMask::AllExcept({"ReflectiveStuff", "Platforms", "PlayerKillers", "Mode6Line"});
+}
 
 class TemplateContactTest : public ::testing::TestWithParam<ObjectTemplateDesign> {
-protected:
+   protected:
     TemplateContactTest() {
         ConfigurePhysicsLayers();
         Physics2D::SetGravity({0.0f, 0.0f});
@@ -151,8 +155,8 @@ TEST_P(TemplateContactTest, RaysOfThePlayerMissItAndTheEditorPicksIt) {
         EXPECT_FALSE(Physics2D::Raycast({-20.0f, y}, Vector2::right(), 40.0f, SlingMask())) << y;
     }
     // The editor's pick ray from the camera through the object finds a collider directly under it.
-    engine::RaycastHit2D pick = Physics2D::GetRayIntersection({0.0f, 5.0f, -10.0f}, {0.0f, 0.0f, 1.0f}, 50.0f,
-                                                              EditorPickMask());
+    engine::RaycastHit2D pick =
+        Physics2D::GetRayIntersection({0.0f, 5.0f, -10.0f}, {0.0f, 0.0f, 1.0f}, 50.0f, EditorPickMask());
     ASSERT_TRUE(pick) << design.name;
     EXPECT_EQ(pick.transform()->parent(), placed->transform());
 }
@@ -188,8 +192,8 @@ std::string DesignName(const ::testing::TestParamInfo<ObjectTemplateDesign>& inf
     return std::string(info.param.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryTemplate, TemplateContactTest, ::testing::ValuesIn(ObjectTemplateDesigns().begin(),
-                                                                                  ObjectTemplateDesigns().end()),
+INSTANTIATE_TEST_SUITE_P(EveryTemplate, TemplateContactTest,
+                         ::testing::ValuesIn(ObjectTemplateDesigns().begin(), ObjectTemplateDesigns().end()),
                          DesignName);
 
 class SpecialTemplatesTest : public TemplateContactTest {};
@@ -229,9 +233,11 @@ TEST_F(SpecialTemplatesTest, PortalIsSolidAndItsExitAndTheFinishLineAreTriggers)
 TEST_F(SpecialTemplatesTest, ClonesKeepTheirSettingsAndMatchTheirEntryByName) {
     GameObject* zoom = Place(template_name::kZoomObject, {0.0f, 5.0f, 0.0f});
     FirstChild(zoom)->GetComponent<Zoomer>()->ZoomMagnitude = 30.0f;
-    EXPECT_EQ(FirstChild(templates.Find(template_name::kZoomObject))->GetComponent<Zoomer>()->ZoomMagnitude, 22.0f);
+    EXPECT_EQ(FirstChild(templates.Find(template_name::kZoomObject))->GetComponent<Zoomer>()->ZoomMagnitude,
+              22.0f);
     for (const ObjBase& entry : templates.objectBaseObjects)
-        EXPECT_EQ(ObjectEntryMatches(entry, zoom->name), entry.name == template_name::kZoomObject) << entry.name;
+        EXPECT_EQ(ObjectEntryMatches(entry, zoom->name), entry.name == template_name::kZoomObject)
+            << entry.name;
 }
 
 }  // namespace

@@ -379,14 +379,19 @@ TEST(JsonObjectReader, ValuesThatNeedTheirTextReadTheSameEverywhere) {
         Sample expected;
     };
     std::vector<Case> cases(4);
-    cases[0] = {"floats", R"({"floats": [0, -0, 1.000000059604644775390625, 1.00000005960464477539062500001,
-        16777217, -0.0, 2]})", {}};
+    cases[0] = {"floats",
+                R"({"floats": [0, -0, 1.000000059604644775390625, 1.00000005960464477539062500001,
+        16777217, -0.0, 2]})",
+                {}};
     cases[0].expected.floats = {0.0f, -0.0f, 1.0f, next, 16777216.0f, -0.0f, 2.0f};
-    cases[1] = {"colours", R"({"colors": [{"r": -0, "g": 1.00000005960464477539062500001},
-        {"a": -0, "b": 0.5}], "value": -0, "count": -0})", {}};
+    cases[1] = {"colours",
+                R"({"colors": [{"r": -0, "g": 1.00000005960464477539062500001},
+        {"a": -0, "b": 0.5}], "value": -0, "count": -0})",
+                {}};
     cases[1].expected.colors = {{-0.0f, next, 0.0f, 0.0f}, {0.0f, 0.0f, 0.5f, -0.0f}};
     cases[1].expected.value = -0.0f;
-    cases[2] = {"matrix", R"({"matrix": {"e00": -0, "e11": 16777217, "e23": 1.000000059604644775390625}})", {}};
+    cases[2] = {
+        "matrix", R"({"matrix": {"e00": -0, "e11": 16777217, "e23": 1.000000059604644775390625}})", {}};
     cases[2].expected.matrix(0, 0) = -0.0f;
     cases[2].expected.matrix(1, 1) = 16777216.0f;
     cases[2].expected.matrix(2, 3) = 1.0f;
@@ -402,8 +407,9 @@ TEST(JsonObjectReader, ValuesThatNeedTheirTextReadTheSameEverywhere) {
     const ReadErrorCase errors[] = {
         {"after text-decided floats", "{\"floats\": [1.000000059604644775390625,\n-0,\n\"x\"]}", "floats", 3,
          "element 2"},
-        {"in a colour after others", "{\"colors\": [{\"r\": -0},\n{\"g\": 1.000000059604644775390625, \"b\": true}]}",
-         "colors", 2, "element 1 \"b\""},
+        {"in a colour after others",
+         "{\"colors\": [{\"r\": -0},\n{\"g\": 1.000000059604644775390625, \"b\": true}]}", "colors", 2,
+         "element 1 \"b\""},
         {"after a -0 member", "{\"value\": -0,\n\"count\": 1.5}", "count", 2, "fraction"},
         {"beyond the float range in a matrix", "{\"matrix\": {\"e00\": -0,\n\n\"e31\": 1e39}}", "matrix", 3,
          "\"e31\""},

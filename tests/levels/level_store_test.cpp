@@ -18,7 +18,7 @@ using testing::ReadFile;
 using testing::WriteFile;
 
 class LevelStoreTest : public testing::FileTest {
-protected:
+   protected:
     std::string DataDir() const { return folder_.root() + "data"; }
 };
 

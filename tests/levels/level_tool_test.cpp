@@ -26,7 +26,7 @@ struct ToolRun {
 };
 
 class LevelToolTest : public testing::FileTest {
-protected:
+   protected:
     std::string Path(const std::string& name) const { return folder_.root() + name; }
 
     ToolRun Run(std::vector<std::string> args) {

@@ -13,7 +13,7 @@ namespace vantorra::testing {
 // Points $VANTORRA_DATA_DIR and $VANTORRA_ASSETS_DIR at fresh folders under a new temporary
 // folder for the lifetime of the object, and removes it afterwards.
 class TempDataFolder {
-public:
+   public:
     TempDataFolder();
     ~TempDataFolder();
     TempDataFolder(const TempDataFolder&) = delete;
@@ -22,13 +22,13 @@ public:
     // The temporary folder (ends in "/").
     const std::string& root() const { return root_; }
 
-private:
+   private:
     std::string root_;
 };
 
 // Fixture base of every test that touches files.
 class FileTest : public ::testing::Test {
-protected:
+   protected:
     TempDataFolder folder_;
 };
 

@@ -24,16 +24,19 @@ using engine::Matrix4x4;
 using engine::TileChangeData;
 using engine::Vector3;
 
-Matrix4x4 Brush(float degrees, float offsetX) { return Matrix4x4::TRS({offsetX, 0.25f, 0}, degrees, {1, -1, 1}); }
+Matrix4x4 Brush(float degrees, float offsetX) {
+    return Matrix4x4::TRS({offsetX, 0.25f, 0}, degrees, {1, -1, 1});
+}
 
 // A playfield with a little of everything: on several layers (the three layers "Background 1" to
 // "Background 3" included) locked and free tiles with stored colours and transforms in rows across
 // chunks; under the holder one object of each kind with settings that differ from the defaults.
 class PlayfieldContent : public PlayfieldTest {
-protected:
+   protected:
     void PaintLayers() {
-        const char* painted[] = {"Platforms", "Lava", "LavaTiles", "Platforms2", "Background 1", "Background 2",
-                                 "Background 3", "Background 5", "Foreground 4", "Mode6Line", "PlayerLights"};
+        const char* painted[] = {"Platforms",    "Lava",         "LavaTiles",    "Platforms2",
+                                 "Background 1", "Background 2", "Background 3", "Background 5",
+                                 "Foreground 4", "Mode6Line",    "PlayerLights"};
         int layerIndex = 0;
         for (const char* name : painted) {
             auto shift = static_cast<float>(layerIndex);
@@ -57,7 +60,9 @@ protected:
         changer->colorForTint = {0.9f, 0.8f, 0.1f, 1.0f};
         changer->time = 1.25f;
         changer->changeTint = true;
-        SettingsOf(Place("Switcher", {0.0f, 12.0f, 0.0f}, 180.0f))->GetComponent<SwitcherLights>()->switchLeft = true;
+        SettingsOf(Place("Switcher", {0.0f, 12.0f, 0.0f}, 180.0f))
+            ->GetComponent<SwitcherLights>()
+            ->switchLeft = true;
         auto* rotator = SettingsOf(Place("Rotator", {2.0f, 20.0f, 0.0f}, -45.0f))->GetComponent<Rotator>();
         rotator->RotateMagnitude = 30.0f;
         rotator->rotateLerpTime = 0.75f;
@@ -121,9 +126,9 @@ TEST_F(PlayfieldContent, ObjectsComeBackUnderTheHolderWithTheirSettings) {
 
     Load("Objects");
     ASSERT_EQ(allStuff.size(), 6u);
-    const char* names[] = {"Zoomer(Clone)", "ColorChanger(Clone)", "Switcher(Clone)", "Rotator(Clone)",
-                           "Portal(Clone)", "Plain(Clone)"};
-    const Vector3 positions[] = {{1.5f, 2.0f, 0.0f}, {-3.0f, 8.5f, 0.0f}, {0.0f, 12.0f, 0.0f},
+    const char* names[] = {"Zoomer(Clone)",  "ColorChanger(Clone)", "Switcher(Clone)",
+                           "Rotator(Clone)", "Portal(Clone)",       "Plain(Clone)"};
+    const Vector3 positions[] = {{1.5f, 2.0f, 0.0f},  {-3.0f, 8.5f, 0.0f}, {0.0f, 12.0f, 0.0f},
                                  {2.0f, 20.0f, 0.0f}, {4.0f, 30.0f, 0.0f}, {0.5f, 50.0f, 0.0f}};
     const float rotations[] = {90.0f, 0.0f, 180.0f, -45.0f, 0.0f, 0.0f};
     for (size_t i = 0; i < allStuff.size(); ++i) {
@@ -222,7 +227,8 @@ TEST_P(BrokenFile, LeavesTheSceneExactlyAsItWas) {
     TilemapManager::ClearMap(AllLayers());
     Layer("Platforms")->SetTile({9, 9, 0}, &star);
     Layer("Background 2")->SetTile({-1, 4, 0}, &block);
-    for (engine::Transform* child : holder->transform()->children()) allStuff.emplace_back(child->gameObject());
+    for (engine::Transform* child : holder->transform()->children())
+        allStuff.emplace_back(child->gameObject());
     SceneSnapshot before = Snapshot();
 
     EXPECT_THROW(Load("Broken"), LevelFileError);
@@ -235,12 +241,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BrokenFileCase{"Missing", [](const std::string&) { return std::optional<std::string>(); }},
         BrokenFileCase{"Empty", [](const std::string&) { return std::optional<std::string>(""); }},
-        BrokenFileCase{"Truncated",
-                       [](const std::string& valid) { return std::optional(valid.substr(0, valid.size() - 40)); }},
-        BrokenFileCase{"NotAnObject", [](const std::string&) { return std::optional<std::string>("[1, 2]"); }},
+        BrokenFileCase{
+            "Truncated",
+            [](const std::string& valid) { return std::optional(valid.substr(0, valid.size() - 40)); }},
+        BrokenFileCase{"NotAnObject",
+                       [](const std::string&) { return std::optional<std::string>("[1, 2]"); }},
         BrokenFileCase{"WrongTypeInTheLastColumn",
                        [](const std::string& valid) {
-                           return std::optional(Replaced(valid, "\"objPortalEndPos_y\": [", "\"objPortalEndPos_y\": [\"up\","));
+                           return std::optional(Replaced(valid, "\"objPortalEndPos_y\": [",
+                                                         "\"objPortalEndPos_y\": [\"up\","));
                        }},
         BrokenFileCase{"BeyondFloatRange",
                        [](const std::string& valid) {
@@ -279,7 +288,8 @@ TEST_F(PlayfieldTest, WhatTheCataloguesLackIsSkippedAndLoggedOncePerTileName) {
     level.PlayerLightsPoses_y = {0};
     level.PlayerLightsColor = {Color::white()};
     level.PlayerLightsTransform = {Matrix4x4::identity()};
-    for (const char* name : {"Zoomer(Clone)", "Unicorn(Clone)", "Zoomer", "Rotator(Clone)"}) AppendObjectRow(level, name);
+    for (const char* name : {"Zoomer(Clone)", "Unicorn(Clone)", "Zoomer", "Rotator(Clone)"})
+        AppendObjectRow(level, name);
     WriteSaved(level);
     Layer("Platforms")->SetTile({1, 0, 0}, &star);  // a "Ghost" cell: kept, not erased
     // The object catalogue lacks the rotator.

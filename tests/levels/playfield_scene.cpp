@@ -74,7 +74,8 @@ std::vector<engine::Tilemap*> PlayfieldTest::AllLayers() const {
     return all;
 }
 
-engine::GameObject* PlayfieldTest::Place(std::string_view templateName, engine::Vector3 position, float degreesZ) {
+engine::GameObject* PlayfieldTest::Place(std::string_view templateName, engine::Vector3 position,
+                                         float degreesZ) {
     auto it = templates.find(templateName);
     if (it == templates.end()) throw std::invalid_argument("no template " + std::string(templateName));
     engine::GameObject* clone = world.Instantiate(it->second, position, degreesZ);
@@ -87,13 +88,13 @@ engine::GameObject* PlayfieldTest::SettingsOf(engine::GameObject* placed) {
 }
 
 void PlayfieldTest::Save(std::string_view levelName) {
-    TilemapManager::SaveMap(levelName, "a comment", 3, "Track 1", 250.0f, {0.25f, 0.5f, 0.75f, 1.0f}, tileCatalogue,
-                            objectCatalogue, 2, savingScreen, "maker");
+    TilemapManager::SaveMap(levelName, "a comment", 3, "Track 1", 250.0f, {0.25f, 0.5f, 0.75f, 1.0f},
+                            tileCatalogue, objectCatalogue, 2, savingScreen, "maker");
 }
 
 void PlayfieldTest::Load(std::string_view levelName) {
-    TilemapManager::LoadMap(TilemapManager::SAVE_FOLDER(), levelName, tileCatalogue, objectCatalogue, allStuff,
-                            finishLine, portalExit);
+    TilemapManager::LoadMap(TilemapManager::SAVE_FOLDER(), levelName, tileCatalogue, objectCatalogue,
+                            allStuff, finishLine, portalExit);
 }
 
 std::string PlayfieldTest::SavedPath(std::string_view levelName) const {
@@ -119,10 +120,11 @@ SceneSnapshot PlayfieldTest::Snapshot() const {
     for (const auto& [name, map] : layers_) {
         snapshot.bounds[name] = map->cellBounds();
         auto& cells = snapshot.cells[name];
-        map->ForEachTileIn(map->cellBounds(), [&](engine::Vector3Int cell, const engine::TileBase* tile,
-                                                  const engine::Color& color, const engine::Matrix4x4& transform) {
-            cells.push_back({cell, tile, color, transform});
-        });
+        map->ForEachTileIn(map->cellBounds(),
+                           [&](engine::Vector3Int cell, const engine::TileBase* tile,
+                               const engine::Color& color, const engine::Matrix4x4& transform) {
+                               cells.push_back({cell, tile, color, transform});
+                           });
     }
     for (const engine::GameObject* object : world.objects()) {
         const engine::Transform* parent = object->transform()->parent();

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
-#include <functional>
 #include <vector>
 
 #include "engine/tilemap.h"
@@ -46,7 +46,7 @@ struct SceneSnapshot {
 };
 
 class PlayfieldTest : public ::testing::Test {
-protected:
+   protected:
     PlayfieldTest();
     ~PlayfieldTest() override;
 
@@ -89,7 +89,7 @@ protected:
     std::map<std::string, engine::GameObject*, std::less<>> templates;
     std::vector<engine::Ref<engine::GameObject>> allStuff;
 
-private:
+   private:
     engine::GameObject* MakeTemplate(const std::string& name);
     std::map<std::string, engine::Tilemap*, std::less<>> layers_;
 };

@@ -20,7 +20,7 @@ using engine::Matrix4x4;
 using engine::Vector3Int;
 
 struct CellOrderCase {
-    const char* label;  // the case name
+    const char* label;                // the case name
     std::vector<Vector3Int> painted;  // in painting order
     std::vector<int32_t> expectedX;
     std::vector<int32_t> expectedY;
@@ -71,7 +71,8 @@ TEST_F(PlayfieldTest, EachLayerIsWrittenIntoItsOwnListsWithTheHeader) {
         EXPECT_EQ(level.*layer.tiles, std::vector<std::string>{"Star"});
         EXPECT_EQ(level.*layer.posesX, std::vector<int32_t>{index});
         EXPECT_EQ(level.*layer.posesY, std::vector<int32_t>{-index});
-        EXPECT_EQ(level.*layer.colors, (std::vector<Color>{{static_cast<float>(index) / 32.0f, 0.5f, 1.0f, 1.0f}}));
+        EXPECT_EQ(level.*layer.colors,
+                  (std::vector<Color>{{static_cast<float>(index) / 32.0f, 0.5f, 1.0f, 1.0f}}));
         EXPECT_EQ(level.*layer.transforms, std::vector<Matrix4x4>{Matrix4x4::identity()});
         ++index;
     }
@@ -114,7 +115,8 @@ TEST_F(PlayfieldTest, CollectsActiveClonesUnderTheHolderDepthFirst) {
 
     Save("Gathered");
     LevelData level = ReadSaved("Gathered");
-    EXPECT_EQ(level.obj, (std::vector<std::string>{"Zoomer(Clone)", "Rotator(Clone)", "ColorChanger(Clone)"}));
+    EXPECT_EQ(level.obj,
+              (std::vector<std::string>{"Zoomer(Clone)", "Rotator(Clone)", "ColorChanger(Clone)"}));
     EXPECT_EQ(level.objPos_x, (std::vector<float>{1.0f, -2.5f, 5.25f}));
     EXPECT_EQ(level.objPos_y, (std::vector<float>{2.0f, 7.0f, -6.0f}));
     EXPECT_EQ(level.objrotation_z, (std::vector<float>{90.0f, 0.0f, -30.0f}));
@@ -150,14 +152,16 @@ TEST_F(PlayfieldTest, SettingsColumnsHoldEachComponentOrTheDefaults) {
 
     Save("Settings");
     LevelData level = ReadSaved("Settings");
-    ASSERT_EQ(level.obj, (std::vector<std::string>{"Zoomer(Clone)", "ColorChanger(Clone)", "Switcher(Clone)",
-                                                   "Rotator(Clone)", "Portal(Clone)", "Plain(Clone)",
-                                                   "Decoy(Clone)"}));
+    ASSERT_EQ(level.obj,
+              (std::vector<std::string>{"Zoomer(Clone)", "ColorChanger(Clone)", "Switcher(Clone)",
+                                        "Rotator(Clone)", "Portal(Clone)", "Plain(Clone)", "Decoy(Clone)"}));
     const Color black = Color::black(), white = Color::white();
-    EXPECT_EQ(level.objSwitcherSwitchLeft, (std::vector<bool>{false, false, true, false, false, false, false}));
+    EXPECT_EQ(level.objSwitcherSwitchLeft,
+              (std::vector<bool>{false, false, true, false, false, false, false}));
     EXPECT_EQ(level.objZoomMagnitude, (std::vector<float>{6.5f, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(level.objZoomLerpTime, (std::vector<float>{0.25f, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(level.objZoomBackToDefault, (std::vector<bool>{true, false, false, false, false, false, false}));
+    EXPECT_EQ(level.objZoomBackToDefault,
+              (std::vector<bool>{true, false, false, false, false, false, false}));
     EXPECT_EQ(level.objRotateMagnitude, (std::vector<float>{0, 0, 0, 45.0f, 0, 0, 0}));
     EXPECT_EQ(level.objRotateLerpTime, (std::vector<float>{0, 0, 0, 0.5f, 0, 0, 0}));
     EXPECT_EQ(level.objColorForBack,

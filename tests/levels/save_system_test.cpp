@@ -30,7 +30,7 @@ struct Progress {
 };
 
 class SaveSystemTest : public testing::FileTest {
-protected:
+   protected:
     std::string Folder() const { return folder_.root() + "assets/Saves/"; }
     std::vector<std::string> FileNames() const {
         std::vector<std::string> names;

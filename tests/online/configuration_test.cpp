@@ -16,7 +16,7 @@ namespace vantorra::online::testing {
 namespace {
 
 class Configuration : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         engine::Log::ClearEntries();
         engine::Log::SetStderrEnabled(false);
@@ -66,7 +66,8 @@ TEST_F(Configuration, AnUnusableValueIsLoggedAndKeepsItsDefault) {
     const std::vector<Case> cases = {
         {"not json", "not a JSON object"},
         {"[1, 2]", "not a JSON object"},
-        {R"({"serviceUrl": "http://content.example.com"})", "serviceUrl must name the service by an IP address"},
+        {R"({"serviceUrl": "http://content.example.com"})",
+         "serviceUrl must name the service by an IP address"},
         {R"({"serviceUrl": 8080})", "serviceUrl is not a text"},
         {R"({"levelTagId": "level"})", "levelTagId is not a GUID"},
         {R"({"levelInfoTagId": "d0b7f41b-8a46-438a-bc9c-c2a7358780e"})", "levelInfoTagId is not a GUID"},
@@ -92,20 +93,23 @@ TEST_F(Configuration, AnUnusableValueIsLoggedAndKeepsItsDefault) {
 }
 
 TEST(ServiceUrl, OnlyHttpToAnIpAddressIsUsable) {
-    for (const char* good : {"http://127.0.0.1:8080", "https://10.0.0.1", "http://[::1]:9000/base/", "http://192.168.1.20/"})
+    for (const char* good :
+         {"http://127.0.0.1:8080", "https://10.0.0.1", "http://[::1]:9000/base/", "http://192.168.1.20/"})
         EXPECT_EQ(ServiceUrlProblem(good), "") << good;
-    for (const char* bad : {"", "ftp://1.2.3.4", "127.0.0.1:8080", "http://localhost:8080", "http://example.com",
-                            "http://1.2.3", "http://1.2.3.4:0", "http://1.2.3.4:70000", "http://1.2.3.4:", "http://1.2.3.4:8o",
-                            "http://user:pw@1.2.3.4", "http://1.2.3.4/?q=1", "http://1.2.3.4/#top", "http://[::1",
-                            "http://[::1]x", "http://1.2.3.4/a b"})
+    for (const char* bad :
+         {"", "ftp://1.2.3.4", "127.0.0.1:8080", "http://localhost:8080", "http://example.com",
+          "http://1.2.3", "http://1.2.3.4:0", "http://1.2.3.4:70000", "http://1.2.3.4:", "http://1.2.3.4:8o",
+          "http://user:pw@1.2.3.4", "http://1.2.3.4/?q=1", "http://1.2.3.4/#top", "http://[::1",
+          "http://[::1]x", "http://1.2.3.4/a b"})
         EXPECT_NE(ServiceUrlProblem(bad), "") << bad;
 }
 
 TEST(TagIds, AreGuidTexts) {
     EXPECT_TRUE(IsGuidText(protocol::kDefaultLevelTagId));
     EXPECT_TRUE(IsGuidText("AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE"));
-    for (const char* bad : {"", "716fff19-7c91-4aef-af20-4509807a5e4", "716fff19-7c91-4aef-af20-4509807a5e4fa",
-                            "716fff19_7c91-4aef-af20-4509807a5e4f", "716fff19-7c91-4aef-af20-4509807a5e4g"})
+    for (const char* bad :
+         {"", "716fff19-7c91-4aef-af20-4509807a5e4", "716fff19-7c91-4aef-af20-4509807a5e4fa",
+          "716fff19_7c91-4aef-af20-4509807a5e4f", "716fff19-7c91-4aef-af20-4509807a5e4g"})
         EXPECT_FALSE(IsGuidText(bad)) << bad;
 }
 
@@ -137,8 +141,9 @@ TEST_F(Configuration, TheSessionFileIsPrivateAndKeepsOneTokenPerService) {
 
 TEST_F(Configuration, AnUnreadableSessionFileKeepsNoSession) {
     const SessionStore sessions;
-    for (const char* text : {"garbage", R"({"sessions": []})", R"({"sessions": {"http://127.0.0.1:8080": 5}})",
-                             R"({"sessions": {"http://127.0.0.1:8080": "token with spaces\r\nX-Evil: 1"}})"}) {
+    for (const char* text :
+         {"garbage", R"({"sessions": []})", R"({"sessions": {"http://127.0.0.1:8080": 5}})",
+          R"({"sessions": {"http://127.0.0.1:8080": "token with spaces\r\nX-Evil: 1"}})"}) {
         std::ofstream(sessions.path()) << text;
         EXPECT_FALSE(sessions.Load("http://127.0.0.1:8080").has_value()) << text;
     }

@@ -1,6 +1,8 @@
 // The HTTP client's own duties: the kept session across restarts of the game, a dead or silent
 // service that never holds up a frame, and addresses it refuses to use.
 
+#include "online/http_content_service.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -14,7 +16,6 @@
 #include "engine/paths.h"
 #include "online/content_service_system.h"
 #include "online/http_client.h"
-#include "online/http_content_service.h"
 #include "online/session_store.h"
 #include "online_test_support.h"
 
@@ -38,7 +39,7 @@ std::string KeptToken(const std::string& url) {
 }
 
 class HttpClientTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override { engine::Log::ClearEntries(); }
     TestDataFolder data_;
     TempFolder serverFolder_;
@@ -92,7 +93,8 @@ TEST_F(HttpClientTest, AKeptSessionTheServiceForgotStartsANewPlayer) {
 
     EXPECT_EQ(player.size(), 36u);
     EXPECT_NE(KeptToken(server.url()), forgotten);
-    EXPECT_EQ(SessionStore().Load("http://10.1.2.3:8080"), "other-service-token");  // other services' sessions stay
+    EXPECT_EQ(SessionStore().Load("http://10.1.2.3:8080"),
+              "other-service-token");  // other services' sessions stay
 }
 
 TEST_F(HttpClientTest, AStoppedServiceFailsEveryCallWithAServiceError) {
@@ -181,7 +183,7 @@ TEST_F(HttpClientTest, TransfersEndWithAnAnswerOrAFailureOfTheirKind) {
         });
     };
     send(server.url() + "/healthz", 1024, 0);
-    send(server.url() + "/healthz", 5, 1);  // the answer is larger than this
+    send(server.url() + "/healthz", 5, 1);   // the answer is larger than this
     send("gopher://127.0.0.1:1/", 1024, 2);  // never attempted
     EXPECT_EQ(client.pendingCount(), 3u);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -75,9 +75,15 @@ ServerProcess::ServerProcess(std::filesystem::path folder, std::vector<std::stri
 ServerProcess::~ServerProcess() { Stop(); }
 
 void ServerProcess::Start() {
-    std::vector<std::string> argv = {VANTORRA_CONTENT_SERVER, "--listen", "127.0.0.1:0", "--database",
-                                     "sqlite:" + (folder_ / "content.db").string(), "--access-log", "off",
-                                     "--threads", "8"};
+    std::vector<std::string> argv = {VANTORRA_CONTENT_SERVER,
+                                     "--listen",
+                                     "127.0.0.1:0",
+                                     "--database",
+                                     "sqlite:" + (folder_ / "content.db").string(),
+                                     "--access-log",
+                                     "off",
+                                     "--threads",
+                                     "8"};
     argv.insert(argv.end(), options_.begin(), options_.end());
     process_ = std::make_unique<server::testing::ChildProcess>(argv);
     const std::string line = process_->ReadLine(20'000);

@@ -19,21 +19,21 @@ namespace vantorra::online::testing {
 
 // A temporary folder, removed with everything in it.
 class TempFolder {
-public:
+   public:
     TempFolder();
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
     const std::filesystem::path& path() const { return path_; }
 
-private:
+   private:
     std::filesystem::path path_;
 };
 
 // A fresh persistent data folder for the test ($VANTORRA_DATA_DIR), without a configured
 // service address in the environment.
 class TestDataFolder : public TempFolder {
-public:
+   public:
     TestDataFolder();
     ~TestDataFolder();
 };
@@ -41,7 +41,7 @@ public:
 // vantorra-content-server on a free port of 127.0.0.1 with its SQLite database in `folder`.
 // Stop and Start again keep the database (a restart of the service).
 class ServerProcess {
-public:
+   public:
     explicit ServerProcess(std::filesystem::path folder, std::vector<std::string> options = {});
     ~ServerProcess();
     void Start();
@@ -54,7 +54,7 @@ public:
     // A client configuration for this server with its session file in `sessionFolder`.
     ContentServiceConfig Config(const std::filesystem::path& sessionFolder) const;
 
-private:
+   private:
     std::filesystem::path folder_;
     std::vector<std::string> options_;
     std::unique_ptr<server::testing::ChildProcess> process_;
@@ -64,12 +64,12 @@ private:
 // A socket on 127.0.0.1 that accepts connections (the kernel completes them) but never reads
 // or answers: a service that hangs.
 class SilentListener {
-public:
+   public:
     SilentListener();
     ~SilentListener();
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
-private:
+   private:
     int fd_ = -1;
     int port_ = 0;
 };
@@ -90,7 +90,8 @@ auto Await(engine::World& world, const engine::Async<T>& async) {
 }
 
 // A level file text the game's reader accepts.
-std::string LevelFileText(const std::string& name, const std::string& comment = "", const std::string& userName = "Mira");
+std::string LevelFileText(const std::string& name, const std::string& comment = "",
+                          const std::string& userName = "Mira");
 
 // An info record's text for the level `name`.
 std::string LevelInfoTextFor(const std::string& name, const std::string& levelContentId = "");

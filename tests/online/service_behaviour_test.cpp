@@ -21,12 +21,13 @@ enum class Backend { Memory, Http };
 constexpr std::size_t kMaxDataBytes = 64 * 1024;
 
 class ServiceBehaviour : public ::testing::TestWithParam<Backend> {
-protected:
+   protected:
     void SetUp() override {
         if (GetParam() == Backend::Http) {
             server_ = std::make_unique<ServerProcess>(
-                serverFolder_.path(), std::vector<std::string>{"--max-data-bytes", std::to_string(kMaxDataBytes),
-                                                               "--rate-per-player", "0", "--rate-per-address", "0"});
+                serverFolder_.path(),
+                std::vector<std::string>{"--max-data-bytes", std::to_string(kMaxDataBytes),
+                                         "--rate-per-player", "0", "--rate-per-address", "0"});
         } else {
             store_ = std::make_shared<MemoryContentStore>();
             store_->limits.maxDataBytes = kMaxDataBytes;
@@ -66,7 +67,8 @@ protected:
             clients_.push_back(std::make_unique<MemoryContentService>(store_));
         } else {
             sessionFolders_.push_back(std::make_unique<TempFolder>());
-            clients_.push_back(std::make_unique<HttpContentService>(server_->Config(sessionFolders_.back()->path())));
+            clients_.push_back(
+                std::make_unique<HttpContentService>(server_->Config(sessionFolders_.back()->path())));
         }
         return *clients_.back();
     }
@@ -76,9 +78,9 @@ protected:
         return client;
     }
 
-    protocol::ContentItem Create(ContentService& player, const std::string& name, const std::string& description = "",
-                                 std::vector<std::string> tags = {}, std::string data = "bytes",
-                                 bool isPublic = true) {
+    protocol::ContentItem Create(ContentService& player, const std::string& name,
+                                 const std::string& description = "", std::vector<std::string> tags = {},
+                                 std::string data = "bytes", bool isPublic = true) {
         NewContentItem item;
         item.name = name;
         item.description = description;
@@ -139,7 +141,8 @@ TEST_P(ServiceBehaviour, ListingPagesNewestFirstWithTheServiceDefaults) {
     EXPECT_EQ(all.limit, 20);
     EXPECT_EQ(all.offset, 0);
     EXPECT_EQ(all.total, 5);
-    EXPECT_EQ(Names(player, {}), (std::vector<std::string>{"Item 4", "Item 3", "Item 2", "Item 1", "Item 0"}));
+    EXPECT_EQ(Names(player, {}),
+              (std::vector<std::string>{"Item 4", "Item 3", "Item 2", "Item 1", "Item 0"}));
 
     ListContentOptions page;
     page.offset = 1;
@@ -172,7 +175,7 @@ TEST_P(ServiceBehaviour, TagsAndSearchNarrowTheListing) {
         {std::vector<std::string>{tags_.level}, std::nullopt, {"Lava Lake"}},
         {std::vector<std::string>{tags_.level, tags_.levelInfo}, std::nullopt, {}},
         {std::nullopt, "lava", {"Plain", "Lava Lake", "Lava Tower"}},
-        {std::nullopt, "TOW", {"Lava Lake", "Lava Tower"}},        // start of a word, any case
+        {std::nullopt, "TOW", {"Lava Lake", "Lava Tower"}},         // start of a word, any case
         {std::nullopt, "lava tower", {"Lava Lake", "Lava Tower"}},  // every word, in name or description
         {std::nullopt, "cold ice", {"Ice Cave"}},
         {std::nullopt, "cave hot", {}},
@@ -233,7 +236,8 @@ TEST_P(ServiceBehaviour, SubscriptionsAreKeptPerPlayerAndCountedOnce) {
     Wait(fan.CreateSubscription(first.id));  // twice changes nothing
     Wait(fan.CreateSubscription(second.id));
     std::vector<std::string> subscribed;
-    for (const protocol::Subscription& s : Wait(fan.ListSubscriptions())) subscribed.push_back(s.content.name);
+    for (const protocol::Subscription& s : Wait(fan.ListSubscriptions()))
+        subscribed.push_back(s.content.name);
     EXPECT_EQ(subscribed, (std::vector<std::string>{"Second", "First"}));
     EXPECT_TRUE(Wait(fan.GetContentItem(first.id, false)).isSubscribed);
     EXPECT_FALSE(Wait(owner.GetContentItem(first.id, false)).isSubscribed);
@@ -272,7 +276,12 @@ TEST_P(ServiceBehaviour, UploadsTheServiceCannotAcceptAreRefusedAndChangeNothing
         {"unknown tag", "Tagged", {"11111111-2222-4333-8444-555555555555"}, "bytes", "invalid_content", 422},
         {"level item that is no level", "Junk", {tags_.level}, "{\"name\": 5}", "invalid_content", 422},
         {"info item that is no record", "Junk", {tags_.levelInfo}, "not json", "invalid_content", 422},
-        {"level item that is not UTF-8", "Junk", {tags_.level}, "{\"name\": \"\xff\"}", "invalid_content", 422},
+        {"level item that is not UTF-8",
+         "Junk",
+         {tags_.level},
+         "{\"name\": \"\xff\"}",
+         "invalid_content",
+         422},
     };
     for (const Case& c : cases) {
         NewContentItem item;
@@ -323,7 +332,8 @@ TEST_P(ServiceBehaviour, ACallSignsInFirstOrWaitsForTheSignInUnderWay) {
     ContentService& player = NewClient();
     if (auto* memory = dynamic_cast<MemoryContentService*>(&player)) memory->SetLatencyFrames(3);
     const engine::Async<std::string> signIn = player.SignInAnonymously();
-    const engine::Async<protocol::ContentPage> listing = player.ListContentItems();  // not waiting for the sign-in
+    const engine::Async<protocol::ContentPage> listing =
+        player.ListContentItems();  // not waiting for the sign-in
     EXPECT_FALSE(signIn.done());
     EXPECT_EQ(Wait(listing).total, 1);  // the newcomer's upload
     EXPECT_EQ(Wait(signIn), player.PlayerId());

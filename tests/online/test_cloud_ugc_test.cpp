@@ -23,7 +23,7 @@ using engine::Log;
 const std::string kBom = "\xEF\xBB\xBF";
 
 class CloudUpload : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         Log::ClearEntries();
         Log::SetStderrEnabled(false);
@@ -32,7 +32,8 @@ protected:
 
     void UseServer(std::vector<std::string> options = {}) {
         server_ = std::make_unique<ServerProcess>(serverFolder_.path(), std::move(options));
-        service_ = &ContentServiceSystem::Install(std::make_unique<HttpContentService>(server_->Config(data_.path())));
+        service_ = &ContentServiceSystem::Install(
+            std::make_unique<HttpContentService>(server_->Config(data_.path())));
     }
     MemoryContentService& UseMemory() {
         auto memory = std::make_unique<MemoryContentService>();
@@ -70,7 +71,9 @@ protected:
         options.tagIds = std::vector<std::string>{tagId};
         return Await(world_, service_->ListContentItems(options)).results;
     }
-    std::string Data(const protocol::ContentItem& item) { return Await(world_, service_->DownloadContentData(item)); }
+    std::string Data(const protocol::ContentItem& item) {
+        return Await(world_, service_->DownloadContentData(item));
+    }
     static std::string InfoFile(const std::string& levelName) {
         return ReadFile(LevelStore::LevelFilePath(LevelStore::InfoSaveFolder(), levelName));
     }
@@ -150,7 +153,8 @@ TEST_F(CloudUpload, AnUploadCreatesALevelItemAndAnInfoItemPointingAtIt) {
     EXPECT_EQ(info.nameOfUploader, "");
     EXPECT_EQ(info.levelContentID, levels[0].id);
 
-    EXPECT_TRUE(Log::Contains(LogLevel::Info, "Created content: " + levels[0].id + " and it's info thingy: " + infos[0].id));
+    EXPECT_TRUE(Log::Contains(LogLevel::Info,
+                              "Created content: " + levels[0].id + " and it's info thingy: " + infos[0].id));
 }
 
 TEST_F(CloudUpload, UploadingAgainCreatesANewPairAndTheInfoFileHoldsTheLatest) {
@@ -272,7 +276,8 @@ TEST_F(CloudUpload, DiagnosticsWriteTheServiceContentsToTheLog) {
     Log::ClearEntries();
     cloud_->SubscribeContent(level.id);
     bool subscribed = false;  // the subscription's request and this check may travel side by side
-    for (int i = 0; i < 100 && !subscribed; ++i) subscribed = Await(world_, service_->GetContentItem(level.id, false)).isSubscribed;
+    for (int i = 0; i < 100 && !subscribed; ++i)
+        subscribed = Await(world_, service_->GetContentItem(level.id, false)).isSubscribed;
     ASSERT_TRUE(subscribed);
     cloud_->DownloadSubscribedContent();
     EXPECT_TRUE(logged(levelLine));

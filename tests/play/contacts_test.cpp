@@ -43,7 +43,7 @@ ObjectSettings BackgroundTo(engine::Color color, float rate) {
 }
 
 class Contacts : public RunScene {
-protected:
+   protected:
     // Plays a level whose finish line is far away, with the given objects.
     void PlayWith(const std::function<void(LevelData&)>& place) {
         LevelData level = MakeLevel("Contacts", 400.0f);
@@ -112,7 +112,8 @@ TEST_F(Contacts, ASecondFreezerOfTheSameTypeUnfreezes) {
     ASSERT_TRUE(gm->thingForX);
     EXPECT_TRUE(pc->TeleportEnabled) << "the screen wrap is on while frozen";
     Frames(5);
-    EXPECT_NEAR(gm->thingForX->position().y, PlayerPosition().y, 0.2f) << "the target keeps the player's height";
+    EXPECT_NEAR(gm->thingForX->position().y, PlayerPosition().y, 0.2f)
+        << "the target keeps the player's height";
     EXPECT_EQ(gm->virtualCamera->Follow.get(), gm->thingForX.get());
     ASSERT_GE(FramesUntilY(10.5f), 0);
     EXPECT_FALSE(gm->camFrozenType1);
@@ -145,9 +146,8 @@ TEST_F(Contacts, AZoomWithALargeRateEndsInOneFrame) {
     };
     for (const Case c : {Case{100.0f, true}, Case{0.5f, false}}) {
         SCOPED_TRACE(c.rate);
-        PlayWith([&](LevelData& level) {
-            AddObject(level, tpl::kZoomObject, 0.0f, 4.0f, Zoom(25.0f, c.rate));
-        });
+        PlayWith(
+            [&](LevelData& level) { AddObject(level, tpl::kZoomObject, 0.0f, 4.0f, Zoom(25.0f, c.rate)); });
         const float start = LensSize();
         ASSERT_GE(FramesUntil([&] { return LensSize() != start; }, 400), 0);
         EXPECT_EQ(gm->changeZoom, !c.endsAtOnce);
@@ -172,8 +172,7 @@ TEST_F(Contacts, ColourChangersStartNoLerpInPractice) {
         SCOPED_TRACE(practice);
         Carrier().isPracticePlay = practice;
         PlayWith([&](LevelData& level) {
-            AddObject(level, tpl::kColorChanger, 0.0f, 4.0f,
-                      BackgroundTo(red, 0.4f));
+            AddObject(level, tpl::kColorChanger, 0.0f, 4.0f, BackgroundTo(red, 0.4f));
         });
         const engine::Color before = gm->backgroundSprite->color;
         ASSERT_GE(FramesUntilY(5.0f), 0);
@@ -199,14 +198,14 @@ TEST_F(Contacts, ABoosterTogglesTheBoostersAndIsUsedUp) {
 
 struct CountingModes : vantorra::ModeControllerBase {
     ENGINE_COMPONENT(CountingModes)
-public:
+   public:
     int changes = 0;
     void changeConMode() override { ++changes; }
 };
 
 struct CountingColors : vantorra::SwitcherColorTarget {
     ENGINE_COMPONENT(CountingColors)
-public:
+   public:
     Kind kind = Kind::GameManager;
     int changes = 0;
     Kind switcherColorKind() const override { return kind; }
@@ -214,7 +213,7 @@ public:
 };
 
 class RunnerContacts : public ::testing::Test {
-protected:
+   protected:
     // The runner rises through a band tagged `tag`; the "Canvas" carries the given controllers.
     void Run(const char* tag, bool withGameManager, bool withMenu) {
         modes = world.CreateGameObject("ObjectSpawner")->AddComponent<CountingModes>();

@@ -84,14 +84,16 @@ TEST_P(Teleports, HidesThePlayerKeepsItRisingAndEndsAtTheExitHeight) {
     EXPECT_EQ(pc->edgeColl->enabled(), c.mode == 2.0f);
     Frames(1);
     const auto shown = static_cast<size_t>(c.mode) - 1;
-    for (size_t k = 0; k < pc->graphics.size(); ++k) EXPECT_EQ(pc->graphics[k]->activeSelf(), k == shown) << k;
+    for (size_t k = 0; k < pc->graphics.size(); ++k)
+        EXPECT_EQ(pc->graphics[k]->activeSelf(), k == shown) << k;
     EXPECT_TRUE(player->activeSelf());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Portal, Teleports,
     ::testing::Values(TeleportCase{"Mode1", 1.0f, {ts::kPortalStart.x, ts::kPortalStart.y - 2.0f, 0.0f}},
-                      TeleportCase{"Mode2", 2.0f, {ts::kPortalStart.x + 0.4f, ts::kPortalStart.y - 1.0f, 0.0f}},
+                      TeleportCase{
+                          "Mode2", 2.0f, {ts::kPortalStart.x + 0.4f, ts::kPortalStart.y - 1.0f, 0.0f}},
                       TeleportCase{"Mode5", 5.0f, {ts::kPortalStart.x, ts::kPortalStart.y - 2.0f, 0.0f}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -199,8 +201,8 @@ TEST_F(PlayerScene, TileLightSitsOnThePlayersCell) {
     // The position tracker's cells are centred on whole x (its grid is moved half a cell left).
     EXPECT_EQ(pc->PlayerGridPos.x, 2);
     EXPECT_EQ(pc->PlayerGridPos.y, static_cast<int>(std::floor(Pos().y)));
-    EXPECT_EQ(pc->TileLight->transform()->position(),
-              Vector3(static_cast<float>(pc->PlayerGridPos.x), static_cast<float>(pc->PlayerGridPos.y), 0.0f));
+    EXPECT_EQ(pc->TileLight->transform()->position(), Vector3(static_cast<float>(pc->PlayerGridPos.x),
+                                                              static_cast<float>(pc->PlayerGridPos.y), 0.0f));
 }
 
 // ---------------------------------------------------------------- stored look
@@ -363,8 +365,8 @@ TEST_P(FitToMode, BodyCollidersAndTails) {
     EXPECT_EQ(pc->coll->enabled(), f.circle);
     EXPECT_EQ(pc->boxColl->enabled(), f.box);
     EXPECT_EQ(pc->edgeColl->enabled(), f.edge);
-    GameObject* tails[5] = {pc->tailMode1.get(), pc->tailMode2.get(), pc->TailMode3.get(), pc->tailMode4.get(),
-                            pc->tailMode5.get()};
+    GameObject* tails[5] = {pc->tailMode1.get(), pc->tailMode2.get(), pc->TailMode3.get(),
+                            pc->tailMode4.get(), pc->tailMode5.get()};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(tails[i]->activeSelf(), f.tails[i]) << "tail " << i + 1;
     EXPECT_EQ(pc->mode4Boosters, f.mode == 4.0f);
     EXPECT_EQ(pc->moveHoriSpeed, f.mode >= 4.0f ? 0.0f : 3.0f);
@@ -373,12 +375,13 @@ TEST_P(FitToMode, BodyCollidersAndTails) {
 constexpr auto kFreeze = RigidbodyConstraints2D::FreezeRotation;
 INSTANTIATE_TEST_SUITE_P(
     Modes, FitToMode,
-    ::testing::Values(Fit{1, RigidbodyConstraints2D::FreezeAll, true, false, false, {true, false, false, false, false}},
-                      Fit{2, kFreeze, false, false, true, {false, true, false, false, false}},
-                      Fit{3, kFreeze, false, true, false, {false, false, true, false, false}},
-                      Fit{4, kFreeze, true, false, false, {false, false, false, true, false}},
-                      Fit{5, kFreeze, true, false, false, {false, false, false, false, true}},
-                      Fit{6, kFreeze, true, false, false, {false, false, false, false, true}}),
+    ::testing::Values(
+        Fit{1, RigidbodyConstraints2D::FreezeAll, true, false, false, {true, false, false, false, false}},
+        Fit{2, kFreeze, false, false, true, {false, true, false, false, false}},
+        Fit{3, kFreeze, false, true, false, {false, false, true, false, false}},
+        Fit{4, kFreeze, true, false, false, {false, false, false, true, false}},
+        Fit{5, kFreeze, true, false, false, {false, false, false, false, true}},
+        Fit{6, kFreeze, true, false, false, {false, false, false, false, true}}),
     [](const auto& info) { return "Mode" + std::to_string(static_cast<int>(info.param.mode)); });
 
 TEST_F(PlayerScene, AModeOutsideOneToSixChangesNothing) {

@@ -11,7 +11,9 @@ namespace {
 namespace ts = vantorra::content::player_test_scene;
 
 float LocalAngle(const PlayerController* pc, size_t k) { return pc->graphics[k]->transform()->localEulerZ(); }
-Vector3 LocalScale(const PlayerController* pc, size_t k) { return pc->graphics[k]->transform()->localScale(); }
+Vector3 LocalScale(const PlayerController* pc, size_t k) {
+    return pc->graphics[k]->transform()->localScale();
+}
 
 // A solid block the test adds to the course.
 GameObject* AddBlock(const char* name, Vector3 centre, Vector2 size, const char* layer, const char* tag) {
@@ -334,7 +336,8 @@ class Mode5Obstacles : public PlayerScene, public ::testing::WithParamInterface<
 
 TEST_P(Mode5Obstacles, ReleasingIntoAnObstacleDiesAtIt) {
     const SlingObstacle& c = GetParam();
-    if (c.killerBlock) AddBlock("Spikes", {3.0f, 10.0f, 0.0f}, {1.0f, 20.0f}, "PlayerKillers", "PlayerKiller");
+    if (c.killerBlock)
+        AddBlock("Spikes", {3.0f, 10.0f, 0.0f}, {1.0f, 20.0f}, "PlayerKillers", "PlayerKiller");
     SwitchTo(5.0f);
     pc->isSlingingLeft = false;
     Frames(2);

@@ -33,7 +33,7 @@ using vantorra::PlayerController;
 inline constexpr double kFrame = 0.02;  // one physics step per frame
 
 class PlayerScene : public ::testing::Test {
-protected:
+   protected:
     PlayerScene() {
         engine::Time::Reset();
         engine::Physics2D::ResetSettings();
@@ -89,7 +89,9 @@ protected:
         Vector3 s = Cam()->WorldToScreenPoint(w);
         return {s.x, s.y};
     }
-    Vector3 WorldOf(Vector2 screen) const { return Cam()->ScreenToWorldPoint(Vector3(screen.x, screen.y, 0.0f)); }
+    Vector3 WorldOf(Vector2 screen) const {
+        return Cam()->ScreenToWorldPoint(Vector3(screen.x, screen.y, 0.0f));
+    }
 
     // A finger goes down in the next frame / is released in the frame after `frames` frames.
     engine::InputSystem& Input() { return engine::InputSystem::Current(); }

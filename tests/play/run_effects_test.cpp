@@ -23,7 +23,7 @@ using engine::GameObject;
 using engine::Vector3;
 
 class RunEffects : public RunScene {
-protected:
+   protected:
     void SetUp() override {
         const vantorra::LevelData level = MakeLevel("Effects", 400.0f);
         WriteLevel(level);
@@ -93,7 +93,8 @@ TEST_F(RunEffects, ATintOnlyChangeStillRunsTheBackgroundTowardItsLastTarget) {
     EXPECT_EQ(gm->backgroundSprite->color, blue);
     EXPECT_EQ(gm->volume->bloom.tint, pink);
     EXPECT_FALSE(gm->changeColor);
-    for (const auto& back : gm->AbstractBacks) EXPECT_EQ(back->color, blue) << "the parallax layers take the colour";
+    for (const auto& back : gm->AbstractBacks)
+        EXPECT_EQ(back->color, blue) << "the parallax layers take the colour";
     // A changer with only a tint: the background runs toward blue again after being changed.
     gm->backgroundSprite->color = engine::Color::white();
     gm->tintColor = engine::Color::white();
@@ -147,7 +148,8 @@ TEST_F(RunEffects, AType2FreezeDriftsTheCameraTowardTheTargetsX) {
     const float firstStep = gm->virtualCamera->transform()->position().x - camera.x;
     // 8 units to go, 4 s of climbing left at 5 units/s: 2 units/s for one step of 0.02 s.
     EXPECT_NEAR(firstStep, 0.04f, 1e-3f);
-    EXPECT_FLOAT_EQ(gm->virtualCamera->transform()->position().y, camera.y) << "the camera stays put vertically";
+    EXPECT_FLOAT_EQ(gm->virtualCamera->transform()->position().y, camera.y)
+        << "the camera stays put vertically";
     // Once the time is up the camera sits on the target's x instead of overshooting.
     target->transform()->SetPosition({camera.x + 8.0f, camera.y, 0.0f});
     Frames(1);
@@ -178,7 +180,7 @@ TEST_F(RunEffects, TheEndingSequenceShowsAndTheFadeOutLowersTheMusic) {
 // ---------------------------------------------------------------- stand-alone components
 
 class SceneEffects : public ::testing::Test {
-protected:
+   protected:
     void Frames(int n) { world.StepFrames(n, kFrame); }
     engine::World world;
 };

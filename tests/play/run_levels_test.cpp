@@ -34,7 +34,7 @@ engine::Tilemap* Layer(const char* name) {
 }
 
 class RunLevels : public RunScene {
-protected:
+   protected:
     // A file outside the game's folders, as a player would pass it.
     std::string WriteElsewhere(const std::string& fileName, const std::string& text) {
         const std::string folder = data.path() + "elsewhere/";
@@ -76,8 +76,10 @@ TEST_F(RunLevels, BuiltInLevelsAreTheLevelFilesWhoseTitlesCanNameAScene) {
     LevelData good = MakeLevel("Skyline", 50.0f);
     AddRow(good, "PlayerKillers", -2, 1, 30, tile::kSpike);
     LevelStore::WriteLevelText(assets + "levels/b.json", vantorra::WriteLevelJson(good));
-    LevelStore::WriteLevelText(assets + "levels/a.json", vantorra::WriteLevelJson(MakeLevel("CustomLevelScene", 9.0f)));
-    LevelStore::WriteLevelText(assets + "levels/c.json", vantorra::WriteLevelJson(MakeLevel("Skyline", 9.0f)));
+    LevelStore::WriteLevelText(assets + "levels/a.json",
+                               vantorra::WriteLevelJson(MakeLevel("CustomLevelScene", 9.0f)));
+    LevelStore::WriteLevelText(assets + "levels/c.json",
+                               vantorra::WriteLevelJson(MakeLevel("Skyline", 9.0f)));
     LevelStore::WriteLevelText(assets + "levels/d.json", "{ not json");
     setenv("VANTORRA_ASSETS_DIR", assets.c_str(), 1);
     engine::paths::ResetForTests();
@@ -108,7 +110,8 @@ TEST_F(RunLevels, ALevelFileOutsideTheGamesFoldersPlaysWithoutJoiningThem) {
     EXPECT_EQ(vantorra::CanvasPreserver::Find()->levelName, "Outside");
     ASSERT_GE(FramesUntil([&] { return gm->isGameOver; }, 400), 0) << "the file's spikes are there";
     EXPECT_EQ(StoredAttempts(), 1);
-    EXPECT_TRUE(LevelStore::ListLevelFiles(LevelStore::SaveFolder()).empty()) << "not one of the player's levels";
+    EXPECT_TRUE(LevelStore::ListLevelFiles(LevelStore::SaveFolder()).empty())
+        << "not one of the player's levels";
     EXPECT_FALSE(std::filesystem::exists(LevelStore::ImportFolder() + "Outside.json"));
     EXPECT_EQ(LevelStore::ReadLevelText(path), text) << "the file itself is left as it was";
 
@@ -116,7 +119,8 @@ TEST_F(RunLevels, ALevelFileOutsideTheGamesFoldersPlaysWithoutJoiningThem) {
     Frames(1);
     Load(content::kLevelFileScene);
     int carriers = 0;
-    for (engine::GameObject* go : world.objects()) carriers += go->name == "CanvasHolder" && !go->IsTemplate();
+    for (engine::GameObject* go : world.objects())
+        carriers += go->name == "CanvasHolder" && !go->IsTemplate();
     EXPECT_EQ(carriers, 1) << "a replay keeps the one carrier";
     EXPECT_EQ(StoredAttempts(), 1);
 }
@@ -128,7 +132,8 @@ TEST_F(RunLevels, AFileThatIsNoPlayableLevelIsRefusedWithAClearError) {
     EXPECT_NE(ErrorOf(notJson).find("is not a level file"), std::string::npos) << ErrorOf(notJson);
     const std::string wrongType = WriteElsewhere("typed.json", R"({"name": 5})");
     EXPECT_NE(ErrorOf(wrongType).find("is not a level file"), std::string::npos) << ErrorOf(wrongType);
-    const std::string badName = WriteElsewhere("climb.json", vantorra::WriteLevelJson(MakeLevel("../up", 9.0f)));
+    const std::string badName =
+        WriteElsewhere("climb.json", vantorra::WriteLevelJson(MakeLevel("../up", 9.0f)));
     EXPECT_NE(ErrorOf(badName).find("cannot be a file name"), std::string::npos) << ErrorOf(badName);
     const std::string empty = WriteElsewhere("empty.json", "{}");
     EXPECT_NE(ErrorOf(empty).find("cannot be a file name"), std::string::npos) << ErrorOf(empty);

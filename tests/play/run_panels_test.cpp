@@ -19,13 +19,15 @@ using vantorra::LevelData;
 namespace keys = vantorra::keys;
 
 class RunPanels : public RunScene {
-protected:
+   protected:
     void PlayOpenLevel(float endPos = 400.0f) {
         level = MakeLevel("Panels", endPos);
         WriteLevel(level);
         Play(level);
     }
-    bool Active(const engine::Ref<engine::GameObject>& object) const { return object && object->activeSelf(); }
+    bool Active(const engine::Ref<engine::GameObject>& object) const {
+        return object && object->activeSelf();
+    }
     LevelData level;
 };
 
@@ -104,7 +106,9 @@ TEST_F(RunPanels, ReplayAndReturnPassTheAdPacingGate) {
         // A reload makes a new run controller (compared by id: memory may be reused).
         const engine::ObjectId before = gm->GetInstanceId();
         auto current = [] {
-            return engine::GameObject::Find("GameCanvas")->GetComponent<vantorra::InGameManager>()->GetInstanceId();
+            return engine::GameObject::Find("GameCanvas")
+                ->GetComponent<vantorra::InGameManager>()
+                ->GetInstanceId();
         };
         ASSERT_TRUE(Click("PauseReplayBtn"));
         EXPECT_EQ(keys::Get(keys::IadCount), c.iadAfterFirstPress);

@@ -71,7 +71,8 @@ RunScene::~RunScene() {
 }
 
 std::string RunScene::WriteLevel(const LevelData& level, bool imported) {
-    const std::string folder = imported ? vantorra::LevelStore::ImportFolder() : vantorra::LevelStore::SaveFolder();
+    const std::string folder =
+        imported ? vantorra::LevelStore::ImportFolder() : vantorra::LevelStore::SaveFolder();
     vantorra::LevelStore::EnsureFolder(folder);
     const std::string text = vantorra::WriteLevelJson(level);
     vantorra::LevelStore::WriteLevelText(vantorra::LevelStore::LevelFilePath(folder, level.name), text);
@@ -129,8 +130,8 @@ void RunScene::Kill() {
     pc->Die();
 }
 
-GameObject* RunScene::Box(const std::string& name, engine::Vector3 centre, engine::Vector2 size, const char* layer,
-                          const char* tag) {
+GameObject* RunScene::Box(const std::string& name, engine::Vector3 centre, engine::Vector2 size,
+                          const char* layer, const char* tag) {
     GameObject* go = world.CreateGameObject(name);
     go->transform()->SetPosition(centre);
     go->layer = engine::LayerMask::NameToLayer(layer);
@@ -149,9 +150,13 @@ std::string RunScene::Text(std::string_view objectName) const {
 
 bool RunScene::Shown(std::string_view objectName) const { return GameObject::Find(objectName) != nullptr; }
 
-float RunScene::StoredProgress() const { return vantorra::keys::Get(vantorra::keys::LvlProgress, gm->progressKey()); }
+float RunScene::StoredProgress() const {
+    return vantorra::keys::Get(vantorra::keys::LvlProgress, gm->progressKey());
+}
 
-int RunScene::StoredAttempts() const { return vantorra::keys::Get(vantorra::keys::LvlAttempts, gm->attemptsKey()); }
+int RunScene::StoredAttempts() const {
+    return vantorra::keys::Get(vantorra::keys::LvlAttempts, gm->attemptsKey());
+}
 
 int RunScene::InLevelCounter() const { return vantorra::keys::Get(vantorra::keys::inLevelCounter); }
 

@@ -35,13 +35,14 @@ vantorra::LevelData MakeLevel(const std::string& name, float endPos);
 // Paints one cell of the layer named `sceneName` (e.g. "PlayerKillers") with the tile `tile`.
 void AddCell(vantorra::LevelData& level, std::string_view sceneName, int x, int y, std::string_view tile);
 // Paints a row of cells from x0 to x1 inclusive.
-void AddRow(vantorra::LevelData& level, std::string_view sceneName, int x0, int x1, int y, std::string_view tile);
+void AddRow(vantorra::LevelData& level, std::string_view sceneName, int x0, int x1, int y,
+            std::string_view tile);
 // Places a clone of the template named `templateName` at (x, y).
 void AddObject(vantorra::LevelData& level, std::string_view templateName, float x, float y,
                const ObjectSettings& settings = {});
 
 class RunScene : public ::testing::Test {
-protected:
+   protected:
     RunScene();
     ~RunScene() override;
 
@@ -51,7 +52,8 @@ protected:
     // The carrier "CanvasHolder", made (and started) on first use.
     vantorra::CanvasPreserver& Carrier();
     // Names `level` in the carrier (as a level list does), loads `scene` and runs its first frame.
-    void Play(const vantorra::LevelData& level, const std::string& scene = vantorra::content::kCustomLevelScene);
+    void Play(const vantorra::LevelData& level,
+              const std::string& scene = vantorra::content::kCustomLevelScene);
     // Loads `scene` (already named in the carrier, or a built-in level) and runs its first frame.
     void Load(const std::string& scene);
 
@@ -73,8 +75,8 @@ protected:
     // The death path of a contact: gameOver, the shake, then Die.
     void Kill();
     // A solid scene object (a box on `layer` with `tag`), as level content a test needs.
-    engine::GameObject* Box(const std::string& name, engine::Vector3 centre, engine::Vector2 size, const char* layer,
-                            const char* tag = "Untagged");
+    engine::GameObject* Box(const std::string& name, engine::Vector3 centre, engine::Vector2 size,
+                            const char* layer, const char* tag = "Untagged");
     // Presses the named control as a finger would (true when it was clicked).
     bool Click(std::string_view name);
 

@@ -57,7 +57,7 @@ struct Picture {
 };
 
 class RunScreenshots : public RunScene {
-protected:
+   protected:
     static void SetUpTestSuite() {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         engine::WindowOptions options;

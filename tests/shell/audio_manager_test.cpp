@@ -1,4 +1,6 @@
 // Sounds by name: start-up, the operations and their warnings, the music fade-out, song frames.
+#include "shell/audio_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/world.h"
-#include "shell/audio_manager.h"
 #include "shell_test_support.h"
 
 namespace {
@@ -22,11 +23,12 @@ using vantorra::Sound;
 
 AudioClipRef Clip(const char* name, float seconds) {
     constexpr int kRate = 1000;
-    return AudioClip::FromSamples(name, std::vector<float>(static_cast<size_t>(seconds * kRate), 0.1f), 1, kRate);
+    return AudioClip::FromSamples(name, std::vector<float>(static_cast<size_t>(seconds * kRate), 0.1f), 1,
+                                  kRate);
 }
 
 class AudioManagerTest : public shell_test::ShellTest {
-protected:
+   protected:
     AudioManager* Make(std::vector<Sound> sounds) {
         world.BeginBatch();
         auto* go = world.CreateGameObject("AudioManager");
@@ -131,7 +133,8 @@ TEST_F(AudioManagerTest, PlayAtSpecifTimeSeeksOnlyInsideTheClip) {
         float time;
         bool plays;
     };
-    for (Case c : {Case{0.0f, true}, Case{2.5f, true}, Case{3.999f, true}, Case{4.0f, false}, Case{9.0f, false}}) {
+    for (Case c :
+         {Case{0.0f, true}, Case{2.5f, true}, Case{3.999f, true}, Case{4.0f, false}, Case{9.0f, false}}) {
         AudioManager* audio = Make(LevelSounds());
         world.Step(1.0 / 60);
         engine::AudioSource* music = audio->SourceOf("GameMusic");

@@ -1,5 +1,7 @@
 // The scene carrier: one surviving instance with its carried choice, the fade on unscaled time,
 // the cover swallowing presses, the click sound's volume rule, the level-list calls.
+#include "shell/canvas_preserver.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -11,7 +13,6 @@
 #include "engine/ui.h"
 #include "engine/ui_testing.h"
 #include "engine/world.h"
-#include "shell/canvas_preserver.h"
 #include "shell/level_list_view.h"
 #include "shell/pref_keys.h"
 #include "shell_test_support.h"
@@ -31,14 +32,14 @@ int gMenuPresses = 0;
 
 struct MenuButtonTarget : engine::Component {
     ENGINE_COMPONENT(MenuButtonTarget)
-public:
+   public:
     void Pressed() { ++gMenuPresses; }
 };
 
 // A level list as the browser provides it.
 struct FakeList : engine::Component, vantorra::LevelListView {
     ENGINE_COMPONENT(FakeList)
-public:
+   public:
     explicit FakeList(LevelListKind k = LevelListKind::BuiltIn) : kind(k) {}
     LevelListKind kind;
     int reloads = 0;
@@ -48,8 +49,10 @@ public:
 
 // The menu scene: the carrier and, on its canvas, a full-screen button.
 void BuildMenu() {
-    CanvasPreserver* carrier = vantorra::BuildCanvasHolder({.fadeTime = 2.0f, .delay = 0.3f,
-                                                             .clickClip = engine::AudioClip::FromSamples("Click", std::vector<float>(100, 0.2f), 1, 1000)});
+    CanvasPreserver* carrier = vantorra::BuildCanvasHolder(
+        {.fadeTime = 2.0f,
+         .delay = 0.3f,
+         .clickClip = engine::AudioClip::FromSamples("Click", std::vector<float>(100, 0.2f), 1, 1000)});
     auto* button = GameObject::Create("PlayBtn", carrier->canvas->transform());
     button->AddComponent<engine::RectTransform>()->Stretch();
     auto* image = button->AddComponent<engine::Image>();
@@ -59,7 +62,7 @@ void BuildMenu() {
 }
 
 class CarrierTest : public shell_test::ShellTest {
-protected:
+   protected:
     static void SetUpTestSuite() {
         SceneManager::Register("MainMenu", BuildMenu);
         SceneManager::Register("CarrierTest.Level", [] { GameObject::Create("LevelThing"); });

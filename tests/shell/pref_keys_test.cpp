@@ -1,4 +1,6 @@
 // The stored preference keys: the table, the switch rule, the first-run values, the families.
+#include "shell/pref_keys.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -6,7 +8,6 @@
 
 #include "engine/log.h"
 #include "engine/prefs.h"
-#include "shell/pref_keys.h"
 #include "shell_test_support.h"
 
 namespace {

@@ -28,7 +28,7 @@ using engine::SceneManager;
 namespace keys = vantorra::keys;
 
 class Services : public shell_test::ShellTest {
-protected:
+   protected:
     void Frame() { world.Step(1.0 / 60); }
 };
 
@@ -36,7 +36,7 @@ protected:
 
 struct Jukebox : vantorra::Singleton<Jukebox> {
     ENGINE_COMPONENT(Jukebox)
-public:
+   public:
     int started = 0;
     void Start() override {
         if (!RegisterInstance()) return;
@@ -137,7 +137,7 @@ TEST_F(Services, AdsPacingRunsTheCountdownAndRefillsIt) {
 // ---------------------------------------------------------------- RateNow
 
 class RatePrompt : public Services {
-protected:
+   protected:
     RatePrompt() { vantorra::SetLinkOpener(links); }
     ~RatePrompt() override { vantorra::SetLinkOpener(nullptr); }
     // One opening of the main menu: a fresh scene with the prompt hidden.
@@ -190,7 +190,8 @@ TEST_F(RatePrompt, RateOpensTheConfiguredStorePage) {
     OpenMenu()->Rate();
     rate->storePageUrl = "https://example.org/vantorra";
     rate->Rate();
-    EXPECT_EQ(links->opened, (std::vector<std::string>{vantorra::kStorePageUrl, "https://example.org/vantorra"}));
+    EXPECT_EQ(links->opened,
+              (std::vector<std::string>{vantorra::kStorePageUrl, "https://example.org/vantorra"}));
 }
 
 TEST(LinkOpener, OnlyWebLinksAreOpened) {
@@ -200,9 +201,8 @@ TEST(LinkOpener, OnlyWebLinksAreOpened) {
     };
     for (Case c : {Case{"https://example.org/a?b=c", true}, Case{"http://example.org", true},
                    Case{"file:///etc/passwd", false}, Case{"javascript:alert(1)", false},
-                   Case{"https://", false}, Case{"https:///path", false},
-                   Case{"https://exa mple.org", false}, Case{"https://example.org/\n--x", false},
-                   Case{"", false}, Case{"HTTPS-ish://x", false}})
+                   Case{"https://", false}, Case{"https:///path", false}, Case{"https://exa mple.org", false},
+                   Case{"https://example.org/\n--x", false}, Case{"", false}, Case{"HTTPS-ish://x", false}})
         EXPECT_EQ(vantorra::IsOpenableLink(c.url), c.ok) << c.url;
     vantorra::RecordingLinkOpener links;
     engine::Log::SetStderrEnabled(false);
@@ -214,7 +214,7 @@ TEST(LinkOpener, OnlyWebLinksAreOpened) {
 // ---------------------------------------------------------------- PlayGamesManager
 
 class SignIn : public Services {
-protected:
+   protected:
     vantorra::PlayGamesManager* Make(std::shared_ptr<vantorra::GamesService> service) {
         world.BeginBatch();
         auto* go = world.CreateGameObject("PlayGamesManager");

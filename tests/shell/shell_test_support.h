@@ -13,19 +13,19 @@
 namespace shell_test {
 
 class TempDataDir {
-public:
+   public:
     TempDataDir();
     ~TempDataDir();
     TempDataDir(const TempDataDir&) = delete;
     TempDataDir& operator=(const TempDataDir&) = delete;
     const std::string& path() const { return path_; }
 
-private:
+   private:
     std::string path_;
 };
 
 class ShellTest : public ::testing::Test {
-protected:
+   protected:
     ShellTest() { engine::Log::ClearEntries(); }
     // Simulates a restart of the program: unsaved preferences are written, then read again.
     static void RestartPrefs();

@@ -97,21 +97,22 @@ struct ObjectTemplateDesign {
     std::string_view tag;  // tag of the first child
     int physicsLayer;      // layer of the first child
     ObjectContact contact;
-    bool editorMarker;     // the run hides its sprite at scene start (tag in the marker list)
+    bool editorMarker;  // the run hides its sprite at scene start (tag in the marker list)
 };
 
 // The object catalogue's templates, in palette order.
 std::span<const ObjectTemplateDesign> ObjectTemplateDesigns();
 
 // Sizes the level layout relies on (world units).
-inline constexpr float kTriggerBandWidth = 30.0f;   // wider than the view at any level zoom
+inline constexpr float kTriggerBandWidth = 30.0f;  // wider than the view at any level zoom
 inline constexpr float kTriggerBandHeight = 0.5f;
-inline constexpr float kPortalRadius = 1.25f;       // the portal's solid circle
-inline constexpr float kPortalExitRadius = 1.0f;    // the exit's pick circle (a trigger)
-inline constexpr float kMarkerPickRadius = 0.6f;    // freezers' and positioners' pick circles
+inline constexpr float kPortalRadius = 1.25f;     // the portal's solid circle
+inline constexpr float kPortalExitRadius = 1.0f;  // the exit's pick circle (a trigger)
+inline constexpr float kMarkerPickRadius = 0.6f;  // freezers' and positioners' pick circles
 inline constexpr engine::Vector2 kReflectiveWallSize{0.5f, 3.0f};
 inline constexpr engine::Vector2 kReflectiveBlockSize{1.0f, 1.0f};
-inline constexpr float kReflectiveTriggerMargin = 0.15f;  // the mirrors' trigger twin is this much larger per side
+inline constexpr float kReflectiveTriggerMargin =
+    0.15f;  // the mirrors' trigger twin is this much larger per side
 inline constexpr float kFinishLineWidth = 40.0f;
 inline constexpr float kFinishLineHeight = 1.0f;
 

@@ -36,12 +36,12 @@ inline constexpr int kTransparentFX = 1;
 inline constexpr int kIgnoreRaycast = 2;  // trigger objects, editor pick areas, the finish line
 inline constexpr int kWater = 4;
 inline constexpr int kUI = 5;
-inline constexpr int kPlayer = 6;           // the player rig and the infinite-mode runner
-inline constexpr int kPlatforms = 7;        // walls and blocks (deadly in control mode 1)
-inline constexpr int kPlayerKillers = 8;    // spikes, killer blocks, lava
-inline constexpr int kReflectiveStuff = 9;  // mirrors: reverse the player's sideways direction
+inline constexpr int kPlayer = 6;             // the player rig and the infinite-mode runner
+inline constexpr int kPlatforms = 7;          // walls and blocks (deadly in control mode 1)
+inline constexpr int kPlayerKillers = 8;      // spikes, killer blocks, lava
+inline constexpr int kReflectiveStuff = 9;    // mirrors: reverse the player's sideways direction
 inline constexpr int kLeftWallCollider = 10;  // the player's wall contact markers
-inline constexpr int kMode6Line = 11;       // line objects of control mode 6
+inline constexpr int kMode6Line = 11;         // line objects of control mode 6
 
 struct Entry {
     int layer;
@@ -97,10 +97,10 @@ const PlayfieldLayerRule* FindPlayfieldLayerRule(std::string_view sceneName);
 
 // Draw orders around the playfield: the player rig draws between the gameplay layers and the
 // foregrounds.
-inline constexpr int kSortingBackgrounds = -50;  // "Background 1" .. "Background 5": -50 .. -46
-inline constexpr int kSortingLights = -20;       // "PlayerLights"
+inline constexpr int kSortingBackgrounds = -50;   // "Background 1" .. "Background 5": -50 .. -46
+inline constexpr int kSortingLights = -20;        // "PlayerLights"
 inline constexpr int kSortingTriggerObjects = 6;  // the visible parts of trigger objects
-inline constexpr int kSortingForegrounds = 40;   // "Foreground 1" .. "Foreground 5": 40 .. 44
+inline constexpr int kSortingForegrounds = 40;    // "Foreground 1" .. "Foreground 5": 40 .. 44
 
 // Builds the playfield in the running World under `parent` (nullptr: at the top level):
 //   "Grid" (Grid, cell size 1, at the origin: cell (x, y) spans [x, x + 1) x [y, y + 1), which is

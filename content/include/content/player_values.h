@@ -31,21 +31,21 @@ inline constexpr float kFixedStep = 0.02f;  // seconds per physics step (the eng
 inline constexpr engine::Vector2 kWorldGravity{-6.25f, 0.0f};
 
 // ---- body
-inline constexpr float kPlayerRadius = 0.5f;       // circle collider (modes 1, 4, 5)
-inline constexpr float kMode6Radius = 0.15f;       // circle collider in mode 6 (`circleCollRadi`)
-inline constexpr float kBoxSize = 0.9f;            // box collider of mode 3
+inline constexpr float kPlayerRadius = 0.5f;  // circle collider (modes 1, 4, 5)
+inline constexpr float kMode6Radius = 0.15f;  // circle collider in mode 6 (`circleCollRadi`)
+inline constexpr float kBoxSize = 0.9f;       // box collider of mode 3
 inline constexpr float kPlayerMass = 0.5f;
-inline constexpr float kRayOriginOffset = 0.35f;   // rayTop / rayBottom above and below the centre
-inline constexpr float kRayOriginOffset2 = 0.2f;   // rayTop2 / rayBottom2 (mode 2's diamond)
+inline constexpr float kRayOriginOffset = 0.35f;  // rayTop / rayBottom above and below the centre
+inline constexpr float kRayOriginOffset2 = 0.2f;  // rayTop2 / rayBottom2 (mode 2's diamond)
 
 // ---- controller
 inline constexpr float kSpeedMultiplier = 50.0f;  // × the step time (0.02 s) = 1 exactly
 inline constexpr float kMoveSpeed = 5.0f;
 inline constexpr float kRoateMoveSpeed = 5.0f;
 inline constexpr float kSwerveDist = 1.2f;
-inline constexpr float kShakeIntensity = 1.2f, kShakeTime = 0.45f;            // deaths, finish
-inline constexpr float kShakeIntensityMode5 = 0.5f, kShakeTimeMode5 = 0.2f;   // sling jump
-inline constexpr float kShakeIntensityMode6 = 0.35f, kShakeTimeMode6 = 0.15f; // line hop
+inline constexpr float kShakeIntensity = 1.2f, kShakeTime = 0.45f;             // deaths, finish
+inline constexpr float kShakeIntensityMode5 = 0.5f, kShakeTimeMode5 = 0.2f;    // sling jump
+inline constexpr float kShakeIntensityMode6 = 0.35f, kShakeTimeMode6 = 0.15f;  // line hop
 inline constexpr float kLengthIncreaseSpeed = 0.25f;
 inline constexpr float kRaysLengths = kPlayerRadius + 0.1f;  // short wall rays and the front ray
 inline constexpr float kLongerRaysLengths = 30.0f;

@@ -64,9 +64,9 @@ struct TileDesign {
     std::string_view id;    // identifier text of the entry
     Category category;      // the gameplay layer the editor draws it into on its normal layer
     TilePaletteGroup group;
-    std::string_view art;   // procedural picture
-    engine::Vector2 size;   // picture size in cells (the collider of a Sprite-type tile)
-    engine::Color color;    // default cell colour
+    std::string_view art;  // procedural picture
+    engine::Vector2 size;  // picture size in cells (the collider of a Sprite-type tile)
+    engine::Color color;   // default cell colour
     engine::TileColliderType collider;
 };
 

@@ -25,7 +25,8 @@ struct ArtImage {
     std::vector<uint8_t> pixels;  // premultiplied RGBA, rows from the bottom up
 
     ArtImage() = default;
-    ArtImage(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0) {}
+    ArtImage(int w, int h)
+        : width(w), height(h), pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0) {}
     Color At(int x, int y) const;  // premultiplied
 };
 
@@ -38,7 +39,7 @@ struct ArtRect {
 // corner of the image (non-square images stretch x). Shapes are signed-distance functions
 // rendered with one pixel of anti-aliasing and composited "over" what is there.
 class ArtCanvas {
-public:
+   public:
     explicit ArtCanvas(ArtImage& image) : image_(image) {}
     int width() const { return image_.width; }
     int height() const { return image_.height; }
@@ -57,7 +58,7 @@ public:
     // Pixel size in normalised units (x), for anti-aliasing widths.
     float pixel() const { return 1.0f / static_cast<float>(image_.width); }
 
-private:
+   private:
     void Blend(int x, int y, Color straight);
     ArtImage& image_;
 };
@@ -86,7 +87,7 @@ struct ArtEntry {
 };
 
 class ArtCatalogue {
-public:
+   public:
     // The built-in pictures; `Register` adds more (before the renderer builds its atlas).
     static ArtCatalogue& Instance();
 
@@ -101,7 +102,7 @@ public:
     // Rises when a picture is registered.
     unsigned version() const { return version_; }
 
-private:
+   private:
     ArtCatalogue();
     std::vector<ArtDefinition> definitions_;
     std::vector<ArtEntry> entries_;

@@ -29,9 +29,10 @@
 namespace engine {
 
 class AudioClip {
-public:
+   public:
     // Samples made by code: interleaved floats in -1..1.
-    static std::shared_ptr<AudioClip> FromSamples(std::string name, std::vector<float> interleaved, int channels, int frequency);
+    static std::shared_ptr<AudioClip> FromSamples(std::string name, std::vector<float> interleaved,
+                                                  int channels, int frequency);
     // A WAV (PCM 8/16/24/32-bit or float) or OGG Vorbis file, recognised by its contents. The
     // name defaults to the file name without folder and extension. nullptr (logged) on failure.
     static std::shared_ptr<AudioClip> Load(const std::string& path, std::string name = "");
@@ -40,7 +41,9 @@ public:
 
     const std::string& name() const { return name_; }
     // Length in seconds.
-    float length() const { return frequency_ > 0 ? static_cast<float>(static_cast<double>(frames_) / frequency_) : 0.0f; }
+    float length() const {
+        return frequency_ > 0 ? static_cast<float>(static_cast<double>(frames_) / frequency_) : 0.0f;
+    }
     int channels() const { return channels_; }
     int frequency() const { return frequency_; }
     // Sample frames (one per channel set).
@@ -51,7 +54,7 @@ public:
     const std::vector<float>& data() const { return pcm_; }
     const std::vector<uint8_t>& compressed() const { return ogg_; }
 
-private:
+   private:
     AudioClip() = default;
     std::string name_;
     int channels_ = 1;
@@ -65,11 +68,12 @@ using AudioClipRef = std::shared_ptr<const AudioClip>;
 // Writes interleaved samples as 16-bit PCM WAV / as OGG Vorbis (quality -0.1..1). False (logged)
 // on failure.
 bool WriteWav(const std::string& path, const std::vector<float>& interleaved, int channels, int frequency);
-bool WriteOgg(const std::string& path, const std::vector<float>& interleaved, int channels, int frequency, float quality = 0.5f);
+bool WriteOgg(const std::string& path, const std::vector<float>& interleaved, int channels, int frequency,
+              float quality = 0.5f);
 
 class AudioSource : public Component {
     ENGINE_COMPONENT(AudioSource)
-public:
+   public:
     AudioClipRef clip;
     float volume = 1.0f;  // 0..1
     float pitch = 1.0f;   // playback rate
@@ -101,7 +105,7 @@ public:
 };
 
 class AudioSystem : public EngineSystem {
-public:
+   public:
     AudioSystem();
     ~AudioSystem() override;
     AudioSystem(const AudioSystem&) = delete;
@@ -139,7 +143,7 @@ public:
 
     struct Voice;
 
-protected:
+   protected:
     struct Decoder;
     // Estimated position of a playing voice now (the SDL backend interpolates).
     virtual double NowPosition(const Voice& voice) const;
@@ -148,7 +152,7 @@ protected:
     std::unordered_map<uint64_t, std::unique_ptr<Voice>> voices_;
     std::vector<std::unique_ptr<Voice>> oneShots_;
 
-private:
+   private:
     Voice& VoiceOf(const AudioSource& source);
     const Voice* FindVoice(const AudioSource& source) const;
     void ApplySettings(Voice& voice, const AudioSource& source);

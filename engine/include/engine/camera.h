@@ -29,7 +29,7 @@ struct Ray {
 
 class Camera : public Component {
     ENGINE_COMPONENT(Camera)
-public:
+   public:
     enum class ClearFlags { SolidColor, Nothing };
 
     float orthographicSize = 5.0f;
@@ -79,8 +79,8 @@ public:
 // the highest priority drives (the latest enabled among equals).
 class VirtualCamera : public Component {
     ENGINE_COMPONENT(VirtualCamera)
-public:
-    Ref<Transform> Follow;  // none: the transform stays where it is put
+   public:
+    Ref<Transform> Follow;          // none: the transform stays where it is put
     float orthographicSize = 5.0f;  // the lens size given to the main camera
     int priority = 10;
 
@@ -108,7 +108,7 @@ public:
     // The shake offset currently applied to the main camera.
     Vector3 noiseOffset() const { return noiseOffset_; }
 
-private:
+   private:
     bool IsLive() const;
     void UpdateFraming(float dt, bool snap);
     Vector3 noiseOffset_;
@@ -123,7 +123,7 @@ private:
 // with the highest priority on an active object; without one no effect applies.
 class PostProcessVolume : public Component {
     ENGINE_COMPONENT(PostProcessVolume)
-public:
+   public:
     struct Bloom {
         bool active = true;
         float intensity = 1.0f;  // 0 = none

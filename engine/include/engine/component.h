@@ -31,7 +31,7 @@ class Collider2D;
 struct Collision2D;
 
 class Component : public Object {
-public:
+   public:
     Component() = default;
     Component(const Component& other);
     Component& operator=(const Component&) = delete;
@@ -80,7 +80,7 @@ public:
     virtual std::unique_ptr<Component> Clone() const = 0;
     virtual const char* TypeName() const = 0;
 
-private:
+   private:
     friend class World;
     friend class GameObject;
     GameObject* gameObject_ = nullptr;
@@ -95,7 +95,7 @@ private:
 
 // Put inside a component class body (it opens a `public:` section): the copy used by Instantiate
 // and the type name used in log lines.
-#define ENGINE_COMPONENT(Type)                                                               \
-public:                                                                                      \
+#define ENGINE_COMPONENT(Type)                                                                            \
+   public:                                                                                                \
     std::unique_ptr<::engine::Component> Clone() const override { return std::make_unique<Type>(*this); } \
     const char* TypeName() const override { return #Type; }

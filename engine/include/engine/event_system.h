@@ -32,7 +32,7 @@ class Graphic;
 class InputField;
 
 class EventSystem final : public EngineSystem {
-public:
+   public:
     EventSystem();
     ~EventSystem() override;
     EventSystem(const EventSystem&) = delete;
@@ -70,7 +70,7 @@ public:
 
     void EndFrame() override;
 
-private:
+   private:
     friend class InputField;
     struct PointerState {
         bool down = false;

@@ -17,7 +17,17 @@
 
 namespace engine {
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 enum class HorizontalWrapMode { Wrap, Overflow };
 enum class VerticalWrapMode { Truncate, Overflow };
 
@@ -41,13 +51,13 @@ struct GlyphQuad {
 
 struct TextLayout {
     std::vector<GlyphQuad> quads;
-    Vector2 size;        // extent of the laid-out lines
+    Vector2 size;  // extent of the laid-out lines
     int lineCount = 0;
     float fontSize = 0;  // the size used (after best fit)
 };
 
 class Font {
-public:
+   public:
     // DejaVu Sans from the installed data folder ("fonts/DejaVuSans.ttf") or the system's
     // fonts-dejavu-core. A missing font is logged once; layouts are then empty.
     static Font& Default();
@@ -76,12 +86,12 @@ public:
 
     static std::vector<uint32_t> DecodeUtf8(std::string_view text);
 
-private:
+   private:
     struct Glyph {
         bool present = false;
-        float advance = 0;          // in base pixels
-        float x0 = 0, y0 = 0;       // quad offset from the pen, base pixels, y up (lower-left)
-        float w = 0, h = 0;         // quad size, base pixels
+        float advance = 0;     // in base pixels
+        float x0 = 0, y0 = 0;  // quad offset from the pen, base pixels, y up (lower-left)
+        float w = 0, h = 0;    // quad size, base pixels
         Vector2 uvMin, uvMax;
     };
     const Glyph& GetGlyph(uint32_t codepoint);

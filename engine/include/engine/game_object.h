@@ -18,7 +18,7 @@ class World;
 // parent; the first component of every GameObject. Children keep their order (sibling index).
 class Transform : public Component {
     ENGINE_COMPONENT(Transform)
-public:
+   public:
     Transform() = default;
     // A copy carries the local values, not the hierarchy (Instantiate rebuilds that).
     Transform(const Transform& other);
@@ -68,7 +68,7 @@ public:
     // it to know what moved).
     unsigned long long version() const { return version_; }
 
-private:
+   private:
     friend class World;
     friend class GameObject;
     void MarkDirty();
@@ -84,7 +84,7 @@ private:
 };
 
 class GameObject final : public Object {
-public:
+   public:
     // Creates an object in the running World (see World::CreateGameObject).
     static GameObject* Create(std::string name, Transform* parent = nullptr);
 
@@ -154,7 +154,7 @@ public:
 
     bool dontDestroyOnLoad() const { return dontDestroyOnLoad_; }
 
-private:
+   private:
     friend class World;
     friend class Transform;
     friend class Component;

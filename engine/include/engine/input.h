@@ -52,7 +52,7 @@ enum class PointerEventResult {
 using PointerHandler = std::function<PointerEventResult(const PointerEvent&)>;
 
 class InputSystem final : public EngineSystem {
-public:
+   public:
     InputSystem();
     ~InputSystem() override;
     InputSystem(const InputSystem&) = delete;
@@ -75,7 +75,8 @@ public:
     void Press(double time, Vector2 position, int pointerId = 0);
     void Move(double time, Vector2 position, int pointerId = 0);
     void Release(double time, int pointerId = 0);  // at the finger's last position
-    void MousePress(double time, Vector2 position, PointerEvent::Button button = PointerEvent::Button::Primary);
+    void MousePress(double time, Vector2 position,
+                    PointerEvent::Button button = PointerEvent::Button::Primary);
     void MouseMove(double time, Vector2 position);
     void MouseRelease(double time, PointerEvent::Button button = PointerEvent::Button::Primary);
 
@@ -94,7 +95,7 @@ public:
 
     // Device controls that actions bind to (the bindings of the Gameplay map).
     enum class Control {
-        PointerPress,     // the primary touch or the left mouse button
+        PointerPress,  // the primary touch or the left mouse button
         MouseLeft,
         MouseRight,
         PointerPosition,  // the primary touch or the mouse
@@ -114,7 +115,7 @@ public:
     };
     const ControlState& control(Control c) const { return controls_[static_cast<size_t>(c)]; }
 
-private:
+   private:
     friend class InputAction;
     void Register(InputAction* action);
     void Unregister(InputAction* action);
@@ -135,11 +136,11 @@ private:
     double lastEventTime_ = 0.0;
     std::map<int, PointerHandler> handlers_;
     int nextHandlerId_ = 1;
-    std::map<int, Pointer> pointers_;     // touch fingers by pointer id
+    std::map<int, Pointer> pointers_;  // touch fingers by pointer id
     Pointer mouse_;
     Vector2 primaryPosition_;
-    std::map<int, bool> actionsSawDown_;  // downs the actions saw (so they must see the up)
-    std::map<int64_t, int> sdlFingers_;   // SDL finger id -> pointer id
+    std::map<int, bool> actionsSawDown_;            // downs the actions saw (so they must see the up)
+    std::map<int64_t, int> sdlFingers_;             // SDL finger id -> pointer id
     std::map<int, Vector2> queuedFingerPositions_;  // injection: where Release happens
     Vector2 queuedMousePosition_;
     ControlState controls_[static_cast<size_t>(Control::Count)];

@@ -39,7 +39,7 @@ inline constexpr double kTapTime = 0.2;
 inline constexpr double kSlowTapTime = 0.5;
 
 class InputAction {
-public:
+   public:
     // What a callback receives (valid during the callback).
     struct CallbackContext {
         const InputAction* action = nullptr;
@@ -63,12 +63,12 @@ public:
 
     // A list of subscribers of one phase. Add returns an id for Remove.
     class Event {
-    public:
+       public:
         int Add(Callback callback);
         void Remove(int id);
         size_t size() const { return callbacks_.size(); }
 
-    private:
+       private:
         friend class InputAction;
         std::vector<std::pair<int, Callback>> callbacks_;
         int nextId_ = 1;
@@ -105,7 +105,7 @@ public:
     Event performed;
     Event canceled;
 
-private:
+   private:
     friend class InputSystem;
     // The bound controls changed (or the clock moved) at unscaled `time`.
     void Update(const InputSystem& system, double time);
@@ -127,19 +127,27 @@ private:
     bool pressed_ = false;
     Vector2 value_;
     double pressTime_ = 0.0;
-    size_t driving_ = 0;  // index of the interaction that drives the current press
+    size_t driving_ = 0;      // index of the interaction that drives the current press
     bool pressLive_ = false;  // a press is being judged by the interactions
     long long pressedFrame_ = -1;
     long long releasedFrame_ = -1;
 };
 
 template <>
-inline Vector2 InputAction::CallbackContext::ReadValue<Vector2>() const { return value; }
+inline Vector2 InputAction::CallbackContext::ReadValue<Vector2>() const {
+    return value;
+}
 template <>
-inline float InputAction::CallbackContext::ReadValue<float>() const { return value.x; }
+inline float InputAction::CallbackContext::ReadValue<float>() const {
+    return value.x;
+}
 template <>
-inline Vector2 InputAction::ReadValue<Vector2>() const { return value_; }
+inline Vector2 InputAction::ReadValue<Vector2>() const {
+    return value_;
+}
 template <>
-inline float InputAction::ReadValue<float>() const { return value_.x; }
+inline float InputAction::ReadValue<float>() const {
+    return value_.x;
+}
 
 }  // namespace engine

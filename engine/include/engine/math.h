@@ -25,9 +25,21 @@ struct Vector2 {
     constexpr Vector2 operator-() const { return {-x, -y}; }
     constexpr Vector2 operator*(float s) const { return {x * s, y * s}; }
     constexpr Vector2 operator/(float s) const { return {x / s, y / s}; }
-    Vector2& operator+=(Vector2 o) { x += o.x; y += o.y; return *this; }
-    Vector2& operator-=(Vector2 o) { x -= o.x; y -= o.y; return *this; }
-    Vector2& operator*=(float s) { x *= s; y *= s; return *this; }
+    Vector2& operator+=(Vector2 o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Vector2& operator-=(Vector2 o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    Vector2& operator*=(float s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
     constexpr bool operator==(const Vector2&) const = default;
 
     float magnitude() const { return std::sqrt(x * x + y * y); }
@@ -55,16 +67,32 @@ struct Vector3 {
 
     constexpr Vector3() = default;
     constexpr Vector3(float x_, float y_, float z_ = 0.0f) : x(x_), y(y_), z(z_) {}
-    constexpr Vector3(Vector2 v) : x(v.x), y(v.y), z(0.0f) {}  // NOLINT: implicit like the 2D game code expects
+    constexpr Vector3(Vector2 v)
+        : x(v.x), y(v.y), z(0.0f) {}  // NOLINT: implicit like the 2D game code expects
 
     constexpr Vector3 operator+(Vector3 o) const { return {x + o.x, y + o.y, z + o.z}; }
     constexpr Vector3 operator-(Vector3 o) const { return {x - o.x, y - o.y, z - o.z}; }
     constexpr Vector3 operator-() const { return {-x, -y, -z}; }
     constexpr Vector3 operator*(float s) const { return {x * s, y * s, z * s}; }
     constexpr Vector3 operator/(float s) const { return {x / s, y / s, z / s}; }
-    Vector3& operator+=(Vector3 o) { x += o.x; y += o.y; z += o.z; return *this; }
-    Vector3& operator-=(Vector3 o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-    Vector3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
+    Vector3& operator+=(Vector3 o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    Vector3& operator-=(Vector3 o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    Vector3& operator*=(float s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
     constexpr bool operator==(const Vector3&) const = default;
 
     constexpr Vector2 xy() const { return {x, y}; }
@@ -141,8 +169,12 @@ struct Color {
 struct Matrix4x4 {
     std::array<std::array<float, 4>, 4> m{};
 
-    constexpr float& operator()(int row, int col) { return m[static_cast<size_t>(row)][static_cast<size_t>(col)]; }
-    constexpr float operator()(int row, int col) const { return m[static_cast<size_t>(row)][static_cast<size_t>(col)]; }
+    constexpr float& operator()(int row, int col) {
+        return m[static_cast<size_t>(row)][static_cast<size_t>(col)];
+    }
+    constexpr float operator()(int row, int col) const {
+        return m[static_cast<size_t>(row)][static_cast<size_t>(col)];
+    }
     constexpr bool operator==(const Matrix4x4&) const = default;
 
     static constexpr Matrix4x4 identity() {
@@ -154,10 +186,14 @@ struct Matrix4x4 {
     static Matrix4x4 TRS(Vector3 translation, float degreesZ, Vector3 scale) {
         Matrix4x4 r = identity();
         float c = std::cos(degreesZ * kDeg2Rad), s = std::sin(degreesZ * kDeg2Rad);
-        r(0, 0) = c * scale.x; r(0, 1) = -s * scale.y;
-        r(1, 0) = s * scale.x; r(1, 1) = c * scale.y;
+        r(0, 0) = c * scale.x;
+        r(0, 1) = -s * scale.y;
+        r(1, 0) = s * scale.x;
+        r(1, 1) = c * scale.y;
         r(2, 2) = scale.z;
-        r(0, 3) = translation.x; r(1, 3) = translation.y; r(2, 3) = translation.z;
+        r(0, 3) = translation.x;
+        r(1, 3) = translation.y;
+        r(2, 3) = translation.z;
         return r;
     }
     constexpr Matrix4x4 operator*(const Matrix4x4& o) const {

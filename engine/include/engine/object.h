@@ -23,7 +23,7 @@ struct ObjectId {
 };
 
 class Object {
-public:
+   public:
     Object() = default;
     // A copy is a new object: it gets its id when the World registers it.
     Object(const Object&) : id_() {}
@@ -32,7 +32,7 @@ public:
 
     ObjectId GetInstanceId() const { return id_; }
 
-private:
+   private:
     friend class World;
     ObjectId id_;
 };
@@ -48,10 +48,11 @@ ObjectId RemapObjectId(ObjectId id);
 // points the copy at the cloned counterpart when the target lies inside the copied subtree.
 template <class T>
 class Ref {
-public:
+   public:
     Ref() = default;
     Ref(std::nullptr_t) {}  // NOLINT: allows `ref = nullptr`
-    Ref(T* target) : id_(target ? static_cast<const Object*>(target)->GetInstanceId() : ObjectId{}) {}  // NOLINT
+    Ref(T* target)
+        : id_(target ? static_cast<const Object*>(target)->GetInstanceId() : ObjectId{}) {}  // NOLINT
     Ref(const Ref& other) : id_(detail::RemapObjectId(other.id_)) {}
     Ref(Ref&& other) noexcept : id_(detail::RemapObjectId(other.id_)) {}
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
@@ -79,7 +80,7 @@ public:
 
     ObjectId id() const { return id_; }
 
-private:
+   private:
     ObjectId id_;
 };
 

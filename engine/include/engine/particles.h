@@ -33,7 +33,9 @@ struct MinMaxCurve {
     MinMaxCurve(float constant) : constantMin(constant), constantMax(constant) {}  // NOLINT
     MinMaxCurve(float min, float max) : mode(Mode::TwoConstants), constantMin(min), constantMax(max) {}
     float constant() const { return constantMax; }
-    float Evaluate(float random01) const { return mode == Mode::Constant ? constantMax : constantMin + (constantMax - constantMin) * random01; }
+    float Evaluate(float random01) const {
+        return mode == Mode::Constant ? constantMax : constantMin + (constantMax - constantMin) * random01;
+    }
 };
 
 // A colour that is a constant or random between two colours (per particle).
@@ -47,12 +49,14 @@ struct MinMaxGradient {
     MinMaxGradient(Color c) : colorMin(c), colorMax(c) {}  // NOLINT
     MinMaxGradient(Color a, Color b) : mode(Mode::TwoColors), colorMin(a), colorMax(b) {}
     Color color() const { return colorMax; }
-    Color Evaluate(float random01) const { return mode == Mode::Color ? colorMax : Color::Lerp(colorMin, colorMax, random01); }
+    Color Evaluate(float random01) const {
+        return mode == Mode::Color ? colorMax : Color::Lerp(colorMin, colorMax, random01);
+    }
 };
 
 class ParticleSystem : public Renderer {
     ENGINE_COMPONENT(ParticleSystem)
-public:
+   public:
     enum class SimulationSpace {
         Local,  // particles move with the object
         World,  // particles stay where they were emitted (trails)
@@ -151,7 +155,7 @@ public:
     void PrepareFrame() override;
     void Draw(detail::DrawContext& context) override;
 
-private:
+   private:
     float Random01();
     void SpawnOne(const Matrix4x4& world, float ageOffset);
 

@@ -54,7 +54,7 @@ struct LayerMask {
     int value = 0;
 
     constexpr LayerMask() = default;
-    constexpr LayerMask(int v) : value(v) {}  // NOLINT: masks are ints in game code
+    constexpr LayerMask(int v) : value(v) {}          // NOLINT: masks are ints in game code
     constexpr operator int() const { return value; }  // NOLINT
 
     // The mask of the named layers; unknown names add nothing.
@@ -96,10 +96,10 @@ struct Collision2D {
     Collider2D* otherCollider = nullptr;  // the receiving object's collider
     Rigidbody2D* rigidbody = nullptr;     // the other collider's body (nullptr when static)
     Rigidbody2D* otherRigidbody = nullptr;
-    GameObject* gameObject = nullptr;     // the other collider's object
+    GameObject* gameObject = nullptr;  // the other collider's object
     Transform* transform = nullptr;
-    Vector2 relativeVelocity;             // other body's velocity minus the receiving one's
-    int contactCount = 0;                 // 0 for ends
+    Vector2 relativeVelocity;  // other body's velocity minus the receiving one's
+    int contactCount = 0;      // 0 for ends
     std::array<ContactPoint2D, kMaxContacts> contacts{};
 
     const ContactPoint2D& GetContact(int index) const { return contacts.at(static_cast<size_t>(index)); }
@@ -108,7 +108,7 @@ struct Collision2D {
 // ---------------------------------------------------------------- world settings and queries
 
 class Physics2D {
-public:
+   public:
     static constexpr int kLayerCount = 32;
     static constexpr int kIgnoreRaycastLayer = 2;
     static constexpr int kAllLayers = -1;
@@ -134,7 +134,7 @@ public:
     // 11 "Mode6Line"; every layer collides with every layer.
     static void SetLayerName(int layer, std::string name);
     static const std::string& LayerToName(int layer);  // "" for unnamed or out-of-range layers
-    static int NameToLayer(std::string_view name);      // -1 for unknown names
+    static int NameToLayer(std::string_view name);     // -1 for unknown names
     static void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
     static bool GetIgnoreLayerCollision(int layerA, int layerB);
     // The layers that `layer` collides with.
@@ -159,7 +159,8 @@ public:
     // The oldest collider containing the point / overlapping the circle, or nullptr.
     static Collider2D* OverlapPoint(Vector2 point, int layerMask = kDefaultRaycastLayers);
     static Collider2D* OverlapCircle(Vector2 center, float radius, int layerMask = kDefaultRaycastLayers);
-    static std::vector<Collider2D*> OverlapCircleAll(Vector2 center, float radius, int layerMask = kDefaultRaycastLayers);
+    static std::vector<Collider2D*> OverlapCircleAll(Vector2 center, float radius,
+                                                     int layerMask = kDefaultRaycastLayers);
     // Brings the physics world up to date with moved transforms and changed colliders without
     // stepping (queries do this themselves).
     static void SyncTransforms();
@@ -194,7 +195,7 @@ enum class ForceMode2D { Force, Impulse };
 // world (inactive object); they apply when it enters. Angles are degrees.
 class Rigidbody2D : public Component {
     ENGINE_COMPONENT(Rigidbody2D)
-public:
+   public:
     Rigidbody2D() = default;
     // A copy carries the settings and the velocity, never the simulated body.
     Rigidbody2D(const Rigidbody2D& other);
@@ -203,13 +204,17 @@ public:
     RigidbodyType2D bodyType() const { return settings_.type; }
     void SetBodyType(RigidbodyType2D type);
     bool isKinematic() const { return settings_.type == RigidbodyType2D::Kinematic; }
-    void SetIsKinematic(bool kinematic) { SetBodyType(kinematic ? RigidbodyType2D::Kinematic : RigidbodyType2D::Dynamic); }
+    void SetIsKinematic(bool kinematic) {
+        SetBodyType(kinematic ? RigidbodyType2D::Kinematic : RigidbodyType2D::Dynamic);
+    }
 
     // Frozen axes keep their position (and rotation) against forces, gravity and contacts; moving
     // the transform still moves the body.
     RigidbodyConstraints2D constraints() const { return settings_.constraints; }
     void SetConstraints(RigidbodyConstraints2D constraints);
-    bool freezeRotation() const { return HasFlag(settings_.constraints, RigidbodyConstraints2D::FreezeRotation); }
+    bool freezeRotation() const {
+        return HasFlag(settings_.constraints, RigidbodyConstraints2D::FreezeRotation);
+    }
 
     // Multiplies the world's gravity for this body (negative reverses it).
     float gravityScale() const { return settings_.gravityScale; }
@@ -242,7 +247,7 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-private:
+   private:
     friend class detail::PhysicsWorld;
     friend class Collider2D;
     struct Settings {
@@ -253,7 +258,7 @@ private:
         float drag = 0.0f;
         float angularDrag = 0.05f;
         bool simulated = true;
-        Vector2 velocity;          // while not in the world
+        Vector2 velocity;  // while not in the world
         float angularVelocity = 0.0f;
     };
     Settings settings_;
@@ -271,7 +276,7 @@ private:
 // The base of every collider. Shape settings may be changed at any time; the shape is rebuilt
 // before the next step or query.
 class Collider2D : public Component {
-public:
+   public:
     Collider2D();
     // A copy carries the settings only; it gets its own shapes when it enters the world.
     Collider2D(const Collider2D& other);
@@ -302,7 +307,7 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-protected:
+   protected:
     // Adds the shapes in this object's local space (offset included, before scale).
     virtual void AddShapes(detail::ShapeSink& sink) const = 0;
     // Marks the shapes for a rebuild before the next step or query.
@@ -313,7 +318,7 @@ protected:
     // Called before every step and query while in the world.
     virtual void Sync(detail::PhysicsWorld& world);
 
-private:
+   private:
     friend class detail::PhysicsWorld;
     friend class Rigidbody2D;
     friend class TilemapCollider2D;
@@ -335,48 +340,48 @@ private:
     unsigned long long syncedVersion_ = 0;
     Vector3 builtScale_{1, 1, 1};
     std::array<float, 6> builtPlacement_{};  // shape-to-body map the shapes were built with
-    size_t liveIndex_ = 0;  // position in the world's list of live colliders
+    size_t liveIndex_ = 0;                   // position in the world's list of live colliders
 };
 
 class CircleCollider2D : public Collider2D {
     ENGINE_COMPONENT(CircleCollider2D)
-public:
+   public:
     float radius() const { return radius_; }
     void SetRadius(float value);
 
-protected:
+   protected:
     void AddShapes(detail::ShapeSink& sink) const override;
 
-private:
+   private:
     float radius_ = 0.5f;
 };
 
 class BoxCollider2D : public Collider2D {
     ENGINE_COMPONENT(BoxCollider2D)
-public:
+   public:
     Vector2 size() const { return size_; }
     void SetSize(Vector2 value);
 
-protected:
+   protected:
     void AddShapes(detail::ShapeSink& sink) const override;
 
-private:
+   private:
     Vector2 size_{1, 1};
 };
 
 // A chain of two-sided segments through `points` (local space, offset added).
 class EdgeCollider2D : public Collider2D {
     ENGINE_COMPONENT(EdgeCollider2D)
-public:
+   public:
     EdgeCollider2D();
     const std::vector<Vector2>& points() const { return points_; }
     void SetPoints(std::vector<Vector2> points);
     int pointCount() const { return static_cast<int>(points_.size()); }
 
-protected:
+   protected:
     void AddShapes(detail::ShapeSink& sink) const override;
 
-private:
+   private:
     std::vector<Vector2> points_;
 };
 

@@ -17,7 +17,7 @@ namespace engine {
 
 // One handler per action of the Gameplay map, each called for started, performed and canceled.
 class IGameplayActions {
-public:
+   public:
     virtual ~IGameplayActions() = default;
     virtual void OnMouseLeftClick(const InputAction::CallbackContext&) {}
     virtual void OnMouseRightClick(const InputAction::CallbackContext&) {}
@@ -30,7 +30,7 @@ public:
 };
 
 class GameplayActions {
-public:
+   public:
     GameplayActions();
     GameplayActions(const GameplayActions& other);
     GameplayActions& operator=(const GameplayActions& other);
@@ -64,7 +64,7 @@ public:
     // The eight actions in table order.
     std::vector<InputAction*> actions();
 
-private:
+   private:
     struct Subscription {
         InputAction* action;
         int started, performed, canceled;
@@ -73,7 +73,7 @@ private:
 };
 
 class PlayerInput {
-public:
+   public:
     static constexpr const char* kAssetName = "PlayerInput";
     PlayerInput() = default;
     PlayerInput(const PlayerInput&) = default;

@@ -18,7 +18,7 @@
 namespace engine {
 
 class PlayerPrefs {
-public:
+   public:
     static int GetInt(const std::string& key, int defaultValue = 0);
     static void SetInt(const std::string& key, int value);
     static float GetFloat(const std::string& key, float defaultValue = 0.0f);

@@ -33,12 +33,14 @@ enum class BlendMode {
 // An axis-aligned rectangle in world units.
 struct Rect2D {
     Vector2 min, max;
-    bool Overlaps(const Rect2D& o) const { return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y; }
+    bool Overlaps(const Rect2D& o) const {
+        return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y;
+    }
     bool Contains(Vector2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
 };
 
 class Renderer : public Component {
-public:
+   public:
     Renderer() = default;
     Renderer(const Renderer& other);
 
@@ -56,13 +58,13 @@ public:
 
     unsigned long long drawSequence() const { return sequence_; }
 
-private:
+   private:
     unsigned long long sequence_ = 0;  // first enable order, for stable sorting
 };
 
 class SpriteRenderer : public Renderer {
     ENGINE_COMPONENT(SpriteRenderer)
-public:
+   public:
     enum class DrawMode {
         Simple,  // the sprite at its size times the transform's scale
         Sliced,  // nine-sliced to `size` (borders of the picture keep their size)
@@ -85,7 +87,7 @@ public:
 // chunks whose version changed, and only chunks in a camera's view are drawn.
 class TilemapRenderer : public Renderer {
     ENGINE_COMPONENT(TilemapRenderer)
-public:
+   public:
     void Draw(detail::DrawContext& context) override;
 };
 
@@ -93,7 +95,7 @@ public:
 // Setting `time` to 0 removes the ribbon at once; setting it back starts a fresh one.
 class TrailRenderer : public Renderer {
     ENGINE_COMPONENT(TrailRenderer)
-public:
+   public:
     TrailRenderer();
     TrailRenderer(const TrailRenderer& other);
 
@@ -112,7 +114,7 @@ public:
     void PrepareFrame() override;
     void Draw(detail::DrawContext& context) override;
 
-private:
+   private:
     struct Point {
         Vector3 position;
         double time;
@@ -123,7 +125,7 @@ private:
 // A polyline through `positions` (world space, or local with useWorldSpace false).
 class LineRenderer : public Renderer {
     ENGINE_COMPONENT(LineRenderer)
-public:
+   public:
     LineRenderer();
 
     std::vector<Vector3> positions{Vector3{0, 0, 0}, Vector3{1, 0, 0}};
@@ -146,9 +148,9 @@ public:
 // Text placed in the world (labels of editor markers, guide numbers).
 class TextMesh : public Renderer {
     ENGINE_COMPONENT(TextMesh)
-public:
+   public:
     std::string text;
-    float fontSize = 1.0f;  // em size in local units
+    float fontSize = 1.0f;                         // em size in local units
     TextAnchor anchor = TextAnchor::MiddleCenter;  // which point of the text sits at the object
     Color color = Color::white();
 
@@ -158,7 +160,7 @@ public:
 // A soft round light: an additive glow of `outerRadius` world units.
 class Light2D : public Renderer {
     ENGINE_COMPONENT(Light2D)
-public:
+   public:
     Light2D();
     Color color = Color::white();
     float intensity = 1.0f;

@@ -22,7 +22,7 @@
 namespace engine {
 
 class RenderSystem : public EngineSystem {
-public:
+   public:
     ~RenderSystem() override = default;
 
     // The running World's render system (the null one unless a real one was installed).
@@ -45,7 +45,7 @@ public:
     // Writes the last frame as a PNG; false (logged) when there is none or writing failed.
     bool SaveScreenshot(const std::string& path);
 
-protected:
+   protected:
     Stats stats_;
 };
 

@@ -28,20 +28,22 @@ class Component;
 struct RoutineWait {
     enum class Kind { None, ScaledTime, RealTime, Frame, Predicate };
     Kind kind = Kind::None;
-    double until = 0.0;          // Time::time or Time::unscaledTime to reach
-    long long afterFrame = 0;    // resume in a frame later than this one
+    double until = 0.0;        // Time::time or Time::unscaledTime to reach
+    long long afterFrame = 0;  // resume in a frame later than this one
     std::function<bool()> predicate;
 };
 
 class Routine {
-public:
+   public:
     struct promise_type {
         RoutineWait wait;
         bool done = false;
         std::exception_ptr error;
         std::shared_ptr<bool> finished = std::make_shared<bool>(false);
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept {
             done = true;
@@ -76,7 +78,7 @@ public:
     void await_suspend(std::coroutine_handle<P> parent);
     void await_resume() const noexcept {}
 
-private:
+   private:
     void Reset() {
         if (handle_) handle_.destroy();
         handle_ = {};
@@ -152,7 +154,7 @@ struct AsyncState<void> {
 
 template <class T>
 class Async {
-public:
+   public:
     Async() : state_(std::make_shared<AsyncState<T>>()) {}
     explicit Async(std::shared_ptr<AsyncState<T>> s) : state_(std::move(s)) {}
 
@@ -189,13 +191,13 @@ public:
         return a;
     }
 
-private:
+   private:
     std::shared_ptr<AsyncState<T>> state_;
 };
 
 template <class T>
 class AsyncSource {
-public:
+   public:
     AsyncSource() : state_(std::make_shared<AsyncState<T>>()) {}
     Async<T> GetAsync() const { return Async<T>(state_); }
     bool done() const { return state_->done; }
@@ -212,7 +214,7 @@ public:
         state_->done = true;
     }
 
-private:
+   private:
     std::shared_ptr<AsyncState<T>> state_;
 };
 

@@ -11,10 +11,10 @@
 namespace engine {
 
 struct Sprite {
-    std::string name;        // asset name (stable: level files and catalogues refer to it)
-    std::string art;         // procedural art key understood by the renderer, e.g. "block", "spike"
-    Vector2 size{1, 1};      // world units at scale 1
-    Vector2 pivot{0.5f, 0.5f};  // 0..1 within the size
+    std::string name;             // asset name (stable: level files and catalogues refer to it)
+    std::string art;              // procedural art key understood by the renderer, e.g. "block", "spike"
+    Vector2 size{1, 1};           // world units at scale 1
+    Vector2 pivot{0.5f, 0.5f};    // 0..1 within the size
     Color tint = Color::white();  // multiplied with the renderer's colour
 };
 

@@ -41,7 +41,9 @@ constexpr TileFlags operator&(TileFlags a, TileFlags b) {
 constexpr TileFlags operator~(TileFlags a) {
     return static_cast<TileFlags>(~static_cast<uint8_t>(a) & static_cast<uint8_t>(TileFlags::LockAll));
 }
-constexpr bool HasFlag(TileFlags set, TileFlags flag) { return (set & flag) == flag && flag != TileFlags::None; }
+constexpr bool HasFlag(TileFlags set, TileFlags flag) {
+    return (set & flag) == flag && flag != TileFlags::None;
+}
 
 // Which shape a TilemapCollider2D makes for a cell of this tile: none, the tile's sprite extent,
 // or the full grid cell. Shapes are axis-aligned boxes; Sprite uses the sprite's size (clamped
@@ -50,7 +52,7 @@ enum class TileColliderType { None, Sprite, Grid };
 
 // A tile asset: long-lived catalogue data (content owns it; cells point at it).
 class TileBase {
-public:
+   public:
     virtual ~TileBase() = default;
     std::string name;
     SpriteRef sprite;
@@ -73,7 +75,7 @@ struct TileChangeData {
 // every world point maps to cell z 0 and cell z adds no depth.
 class Grid : public Component {
     ENGINE_COMPONENT(Grid)
-public:
+   public:
     Vector3 cellSize{1, 1, 0};
 
     Vector3Int LocalToCell(Vector3 local) const;
@@ -85,7 +87,7 @@ public:
 
 class Tilemap : public Component {
     ENGINE_COMPONENT(Tilemap)
-public:
+   public:
     static constexpr int kChunkSize = 32;
     static constexpr int kCellsPerChunk = kChunkSize * kChunkSize;
 
@@ -99,7 +101,7 @@ public:
     // kChunkSize x kChunkSize cells with the lowest corner `origin` (a multiple of kChunkSize in
     // x and y; z is the cells' z). Local coordinates lx, ly run 0..kChunkSize-1.
     class Chunk {
-    public:
+       public:
         Chunk() = default;
         Chunk(const Chunk& other);
         Chunk(Chunk&&) noexcept = default;
@@ -111,7 +113,9 @@ public:
 
         int tileCount() const { return count_; }
         bool empty() const { return count_ == 0; }
-        const TileBase* tile(int lx, int ly) const { return storage_ ? storage_->tiles[Index(lx, ly)] : nullptr; }
+        const TileBase* tile(int lx, int ly) const {
+            return storage_ ? storage_->tiles[Index(lx, ly)] : nullptr;
+        }
         const Color& color(int lx, int ly) const;
         const Matrix4x4& transform(int lx, int ly) const;
         Cell cell(int lx, int ly) const { return {tile(lx, ly), color(lx, ly), transform(lx, ly)}; }
@@ -129,7 +133,7 @@ public:
 
         static constexpr int Index(int lx, int ly) { return ly * kChunkSize + lx; }
 
-    private:
+       private:
         friend class Tilemap;
         struct Storage {
             const TileBase* tiles[kCellsPerChunk] = {};
@@ -244,12 +248,14 @@ public:
         return {FloorDiv(cell.x) * kChunkSize, FloorDiv(cell.y) * kChunkSize, cell.z};
     }
 
-private:
+   private:
     struct ChunkKey {
         int z, y, x;  // chunk coordinates (cell / kChunkSize)
         constexpr auto operator<=>(const ChunkKey&) const = default;
     };
-    static constexpr int FloorDiv(int v) { return v >= 0 ? v / kChunkSize : -((-v + kChunkSize - 1) / kChunkSize); }
+    static constexpr int FloorDiv(int v) {
+        return v >= 0 ? v / kChunkSize : -((-v + kChunkSize - 1) / kChunkSize);
+    }
     static constexpr ChunkKey KeyOf(Vector3Int cell) { return {cell.z, FloorDiv(cell.y), FloorDiv(cell.x)}; }
     static constexpr int LocalIndex(Vector3Int cell) {
         return Chunk::Index(cell.x - FloorDiv(cell.x) * kChunkSize, cell.y - FloorDiv(cell.y) * kChunkSize);

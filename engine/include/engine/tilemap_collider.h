@@ -23,7 +23,7 @@ namespace engine {
 // near the chunk or a query reaches it; until then they cost only their memory.
 class TilemapCollider2D : public Collider2D {
     ENGINE_COMPONENT(TilemapCollider2D)
-public:
+   public:
     TilemapCollider2D() = default;
     TilemapCollider2D(const TilemapCollider2D& other) : Collider2D(other) {}
     ~TilemapCollider2D() override;
@@ -34,13 +34,13 @@ public:
     // Chunks whose shapes are in the broad phase.
     size_t activeChunkCount() const;
 
-protected:
+   protected:
     void AddShapes(detail::ShapeSink&) const override {}
     void Build(detail::PhysicsWorld& world) override;
     void Teardown(detail::PhysicsWorld& world) override;
     void Sync(detail::PhysicsWorld& world) override;
 
-private:
+   private:
     friend class detail::PhysicsWorld;
     // Puts the shapes of the chunks overlapping a world box into the broad phase.
     void Activate(float minX, float minY, float maxX, float maxY);
@@ -55,7 +55,8 @@ private:
         uint64_t seen = 0;
         bool active = false;
     };
-    void BuildChunk(detail::PhysicsWorld& world, const Tilemap& map, const Tilemap::Chunk& chunk, ChunkShapes& out);
+    void BuildChunk(detail::PhysicsWorld& world, const Tilemap& map, const Tilemap::Chunk& chunk,
+                    ChunkShapes& out);
     void DestroyChunk(detail::PhysicsWorld& world, ChunkShapes& shapes);
     void UpdateChunks(detail::PhysicsWorld& world, const Tilemap& map);
 

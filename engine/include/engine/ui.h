@@ -47,7 +47,7 @@ struct UiRect {
 
 class RectTransform : public Component {
     ENGINE_COMPONENT(RectTransform)
-public:
+   public:
     enum class Axis { Horizontal, Vertical };
 
     Vector2 anchorMin{0.5f, 0.5f};
@@ -75,7 +75,7 @@ public:
     // The screen point mapped into the rectangle's local units.
     Vector2 ScreenToLocal(Vector2 screen) const;
 
-private:
+   private:
     friend class detail::UiSystem;
     UiRect rect_;
     Vector2 lastRefPoint_;
@@ -85,7 +85,7 @@ private:
 
 class Canvas : public Component {
     ENGINE_COMPONENT(Canvas)
-public:
+   public:
     enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera };
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     int sortingOrder = 0;
@@ -101,7 +101,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+   private:
     friend class detail::UiSystem;
     unsigned long long enableOrder_ = 0;
 };
@@ -109,7 +109,7 @@ private:
 // Alpha, interactivity and input blocking for a subtree.
 class CanvasGroup : public Component {
     ENGINE_COMPONENT(CanvasGroup)
-public:
+   public:
     float alpha = 1.0f;
     bool interactable = true;
     bool blocksRaycasts = true;
@@ -123,14 +123,14 @@ class RectMask2D : public Component {
 // The same clipping; the object's own graphic is drawn only with showMaskGraphic.
 class Mask : public Component {
     ENGINE_COMPONENT(Mask)
-public:
+   public:
     bool showMaskGraphic = true;
 };
 
 // ---------------------------------------------------------------- graphics
 
 class Graphic : public Component {
-public:
+   public:
     Color color = Color::white();
     bool raycastTarget = true;
 
@@ -149,7 +149,7 @@ public:
     // Hidden by its control: an off toggle's check mark, a filled field's placeholder.
     bool hiddenByControl() const { return hiddenByToggle_; }
 
-private:
+   private:
     friend class detail::UiSystem;
     friend class Selectable;
     friend class Toggle;
@@ -159,14 +159,15 @@ private:
 
 class Image : public Graphic {
     ENGINE_COMPONENT(Image)
-public:
+   public:
     enum class Type { Simple, Sliced, Filled };
     enum class FillMethod { Horizontal, Vertical, Radial360 };
 
     SpriteRef sprite;  // none: a plain rectangle of `color`
     Type type = Type::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
-    int fillOrigin = 0;  // Horizontal: 0 left, 1 right; Vertical: 0 bottom, 1 top; Radial: 0 bottom, 1 right, 2 top, 3 left
+    int fillOrigin = 0;  // Horizontal: 0 left, 1 right; Vertical: 0 bottom, 1 top; Radial: 0 bottom, 1 right,
+                         // 2 top, 3 left
     float fillAmount = 1.0f;
     bool fillClockwise = true;
     bool preserveAspect = false;
@@ -177,7 +178,7 @@ public:
 
 class Text : public Graphic {
     ENGINE_COMPONENT(Text)
-public:
+   public:
     Text() { raycastTarget = false; }
 
     std::string text;
@@ -194,7 +195,7 @@ public:
     Vector2 PreferredSize() override { return {preferredWidth(), preferredHeight()}; }
     void Emit(detail::DrawContext& context, const Matrix4x4& m, const UiRect& rect, Color tint) override;
 
-private:
+   private:
     TextSettings Settings() const;
     // The last layout, reused while text, settings and box stay the same.
     TextLayout layout_;
@@ -212,7 +213,7 @@ struct RectOffset {
 // Overrides of the size a layout group gives an object.
 class LayoutElement : public Component {
     ENGINE_COMPONENT(LayoutElement)
-public:
+   public:
     bool ignoreLayout = false;
     float preferredWidth = -1.0f;  // -1: not set
     float preferredHeight = -1.0f;
@@ -224,7 +225,7 @@ public:
 // controls it (then: preferred size from LayoutElement or Text, else the child's size; with force
 // expand the row's free space is shared).
 class HorizontalOrVerticalLayoutGroup : public Component {
-public:
+   public:
     RectOffset padding;
     float spacing = 0.0f;
     TextAnchor childAlignment = TextAnchor::UpperLeft;
@@ -236,19 +237,19 @@ public:
 };
 class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
     ENGINE_COMPONENT(HorizontalLayoutGroup)
-public:
+   public:
     bool vertical() const override { return false; }
 };
 class VerticalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
     ENGINE_COMPONENT(VerticalLayoutGroup)
-public:
+   public:
     bool vertical() const override { return true; }
 };
 
 // Cells of a fixed size, left to right then downwards (a fixed column count, or as many as fit).
 class GridLayoutGroup : public Component {
     ENGINE_COMPONENT(GridLayoutGroup)
-public:
+   public:
     enum class Constraint { Flexible, FixedColumnCount, FixedRowCount };
     RectOffset padding;
     Vector2 cellSize{100.0f, 100.0f};
@@ -261,7 +262,7 @@ public:
 // Sizes the object to its preferred size (of its layout group, or of its Text).
 class ContentSizeFitter : public Component {
     ENGINE_COMPONENT(ContentSizeFitter)
-public:
+   public:
     enum class FitMode { Unconstrained, PreferredSize };
     FitMode horizontalFit = FitMode::Unconstrained;
     FitMode verticalFit = FitMode::Unconstrained;
@@ -271,7 +272,7 @@ public:
 
 // The base of controls: interactable switch, the graphic it tints by state.
 class Selectable : public Component {
-public:
+   public:
     bool interactable = true;
     Ref<Graphic> targetGraphic;
     Color normalColor = Color::white();
@@ -282,7 +283,7 @@ public:
     bool IsInteractable() const;
     bool isPressed() const { return pressed_; }
 
-private:
+   private:
     friend class EventSystem;
     friend class detail::UiSystem;
     bool pressed_ = false;
@@ -290,7 +291,7 @@ private:
 
 class Button : public Selectable {
     ENGINE_COMPONENT(Button)
-public:
+   public:
     UIEvent<> onClick;
     // What a click does (when interactable): calls onClick.
     void Press();
@@ -298,7 +299,7 @@ public:
 
 class Toggle : public Selectable {
     ENGINE_COMPONENT(Toggle)
-public:
+   public:
     Ref<Graphic> graphic;  // shown while on (the check mark)
     UIEvent<bool> onValueChanged;
 
@@ -306,7 +307,7 @@ public:
     void SetIsOn(bool value);  // calls onValueChanged when it changes
     void SetIsOnWithoutNotify(bool value) { isOn_ = value; }
 
-private:
+   private:
     bool isOn_ = true;
 };
 
@@ -314,7 +315,7 @@ enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom 
 
 class Slider : public Selectable {
     ENGINE_COMPONENT(Slider)
-public:
+   public:
     float minValue = 0.0f;
     float maxValue = 1.0f;
     bool wholeNumbers = false;
@@ -330,7 +331,7 @@ public:
     float normalizedValue() const;
     void SetNormalizedValue(float t);
 
-private:
+   private:
     friend class EventSystem;
     float Clamp(float v) const;
     float value_ = 0.0f;
@@ -338,7 +339,7 @@ private:
 
 class Scrollbar : public Selectable {
     ENGINE_COMPONENT(Scrollbar)
-public:
+   public:
     SliderDirection direction = SliderDirection::LeftToRight;
     Ref<RectTransform> handleRect;  // its parent is the sliding area
     float size = 0.2f;              // handle length as a fraction of the area, 0..1
@@ -349,7 +350,7 @@ public:
     void SetValue(float v);  // 0..1; calls onValueChanged when it changes
     void SetValueWithoutNotify(float v);
 
-private:
+   private:
     friend class EventSystem;
     float value_ = 0.0f;
 };
@@ -357,7 +358,7 @@ private:
 // A scroll view: dragging moves `content` within `viewport` (default: this object).
 class ScrollRect : public Component {
     ENGINE_COMPONENT(ScrollRect)
-public:
+   public:
     enum class MovementType { Unrestricted, Elastic, Clamped };
     Ref<RectTransform> content;
     Ref<RectTransform> viewport;
@@ -383,7 +384,7 @@ public:
 
     bool isDragging() const { return dragging_; }
 
-private:
+   private:
     friend class EventSystem;
     friend class detail::UiSystem;
     float NormalizedAxis(int axis) const;
@@ -398,9 +399,9 @@ private:
 
 class InputField : public Selectable {
     ENGINE_COMPONENT(InputField)
-public:
+   public:
     enum class ContentType { Standard, IntegerNumber, DecimalNumber, Alphanumeric };
-    Ref<Text> textComponent;  // shows the text
+    Ref<Text> textComponent;   // shows the text
     Ref<Graphic> placeholder;  // shown while the text is empty
     int characterLimit = 0;    // 0: none
     ContentType contentType = ContentType::Standard;
@@ -419,7 +420,7 @@ public:
     void InsertText(const std::string& utf8);
     void Backspace();
 
-private:
+   private:
     friend class EventSystem;
     std::string Filter(const std::string& utf8) const;
     std::string text_;

@@ -33,7 +33,7 @@ struct Held {
     static const T& Get(const T& v) { return v; }
 };
 template <class U>
-    requires std::is_base_of_v<Object, U>
+requires std::is_base_of_v<Object, U>
 struct Held<U*> {
     using type = Ref<U>;
     static Ref<U> Make(U* p) { return Ref<U>(p); }
@@ -43,7 +43,7 @@ struct Held<U*> {
 
 template <class... Args>
 class UIEvent {
-public:
+   public:
     using Listener = std::function<void(Args...)>;
 
     // A plain callable. It is copied as it is when a template is cloned.
@@ -52,14 +52,15 @@ public:
     // An operation of `target` (see the file comment). `bound` values come first, then the
     // event's arguments.
     template <class T, class R, class... Params, class... Bound>
-        requires std::is_base_of_v<Object, T>
+    requires std::is_base_of_v<Object, T>
     void AddListener(T* target, R (T::*method)(Params...), Bound... bound) {
         Ref<T> ref(target);
         auto held = std::make_tuple(detail::Held<Bound>::Make(bound)...);
         listeners_.push_back([ref, method, held](Args... args) {
             T* t = ref.get();
             if (!t) return;
-            std::apply([&](const auto&... h) { (t->*method)(detail::Held<Bound>::Get(h)..., args...); }, held);
+            std::apply([&](const auto&... h) { (t->*method)(detail::Held<Bound>::Get(h)..., args...); },
+                       held);
         });
     }
 
@@ -73,7 +74,7 @@ public:
     }
     void Invoke(Args... args) const { Invoke("UI operation", args...); }
 
-private:
+   private:
     std::vector<Listener> listeners_;
 };
 

@@ -25,7 +25,7 @@ struct WindowOptions {
 };
 
 class Window {
-public:
+   public:
     // nullptr (logged) when SDL video or the GL context cannot be had.
     static std::unique_ptr<Window> Open(const WindowOptions& options);
     ~Window();
@@ -44,7 +44,7 @@ public:
     int drawableHeight() const { return drawableHeight_; }
     SDL_Window* handle() const { return window_; }
 
-private:
+   private:
     Window() = default;
     void UpdateSize();
     SDL_Window* window_ = nullptr;
@@ -57,9 +57,9 @@ private:
 bool UseOffscreenDriverWithoutDisplay();
 
 struct RunOptions {
-    long frames = -1;           // -1: until the application quits
-    std::string screenshot;     // when set: a PNG of the last frame is written there
-    bool fixedTimeStep = false; // frames of exactly 1/60 s instead of measured time
+    long frames = -1;            // -1: until the application quits
+    std::string screenshot;      // when set: a PNG of the last frame is written there
+    bool fixedTimeStep = false;  // frames of exactly 1/60 s instead of measured time
 };
 
 // Runs frames until `options.frames` have run or the application quits, pacing them to

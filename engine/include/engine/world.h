@@ -21,7 +21,7 @@ namespace engine {
 // A part of the engine that takes part in the frame (input, physics, audio, rendering).
 // Systems are created on first use with World::System<T>() and called in creation order.
 class EngineSystem {
-public:
+   public:
     virtual ~EngineSystem() = default;
     // Start of a frame, before any component runs (input events are dispatched here).
     virtual void BeginFrame() {}
@@ -40,7 +40,7 @@ public:
 // Scene builders by name. Builders create the scene's objects; their Awake / OnEnable run after
 // the builder returns, so a builder may set refs between objects first.
 class SceneManager {
-public:
+   public:
     using Builder = std::function<void()>;
     static void Register(const std::string& name, Builder builder);
     static bool Exists(const std::string& name);
@@ -56,7 +56,7 @@ struct WorldOptions {
 };
 
 class World {
-public:
+   public:
     explicit World(WorldOptions options = {});
     ~World();
     World(const World&) = delete;
@@ -167,7 +167,7 @@ public:
     void StopRoutinesOf(const Component* owner);
     size_t RoutineCount() const { return routines_.size(); }
 
-private:
+   private:
     friend class GameObject;
     friend class Transform;
     friend class Component;
@@ -221,9 +221,9 @@ private:
     WorldOptions options_;
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;
-    std::vector<GameObject*> objects_;       // creation order
-    std::vector<Component*> components_;     // creation order
-    std::vector<std::unique_ptr<GameObject>> ownedBySlot_;  // owner of each object, by slot index
+    std::vector<GameObject*> objects_;                               // creation order
+    std::vector<Component*> components_;                             // creation order
+    std::vector<std::unique_ptr<GameObject>> ownedBySlot_;           // owner of each object, by slot index
     const std::unordered_map<uint64_t, ObjectId>* remap_ = nullptr;  // while Instantiate copies
     std::vector<ObjectId> pendingDestroy_;
     std::vector<TimedDestroy> timedDestroy_;
@@ -250,7 +250,9 @@ inline GameObject* Instantiate(const GameObject* original, Vector3 position, flo
                                Transform* parent = nullptr) {
     return World::Current().Instantiate(original, position, degreesZ, parent);
 }
-inline void Destroy(Object* target, float delaySeconds = 0.0f) { World::Current().Destroy(target, delaySeconds); }
+inline void Destroy(Object* target, float delaySeconds = 0.0f) {
+    World::Current().Destroy(target, delaySeconds);
+}
 template <class T>
 T* FindObjectOfType(bool includeInactive = false) {
     return World::Current().FindObjectOfType<T>(includeInactive);

@@ -15,10 +15,14 @@ namespace engine {
 
 namespace {
 
-uint32_t U32(const uint8_t* p) { return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+uint32_t U32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-bool ParseWav(const std::vector<uint8_t>& b, std::vector<float>& out, int& channels, int& rate, std::string& error) {
+bool ParseWav(const std::vector<uint8_t>& b, std::vector<float>& out, int& channels, int& rate,
+              std::string& error) {
     if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) {
         error = "not a RIFF/WAVE file";
         return false;
@@ -38,7 +42,8 @@ bool ParseWav(const std::vector<uint8_t>& b, std::vector<float>& out, int& chann
             channels = U16(b.data() + body + 2);
             rate = static_cast<int>(U32(b.data() + body + 4));
             bits = U16(b.data() + body + 14);
-            if (format == 0xFFFE && avail >= 26) format = U16(b.data() + body + 24);  // extensible: sub-format
+            if (format == 0xFFFE && avail >= 26)
+                format = U16(b.data() + body + 24);  // extensible: sub-format
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             data = b.data() + body;
             dataSize = avail;
@@ -67,7 +72,10 @@ bool ParseWav(const std::vector<uint8_t>& b, std::vector<float>& out, int& chann
         } else if (bits == 16) {
             v = static_cast<float>(static_cast<int16_t>(U16(s))) / 32768.0f;
         } else if (bits == 24) {
-            int32_t x = static_cast<int32_t>(static_cast<uint32_t>(s[0]) << 8 | static_cast<uint32_t>(s[1]) << 16 | static_cast<uint32_t>(s[2]) << 24) >> 8;
+            int32_t x =
+                static_cast<int32_t>(static_cast<uint32_t>(s[0]) << 8 | static_cast<uint32_t>(s[1]) << 16 |
+                                     static_cast<uint32_t>(s[2]) << 24) >>
+                8;
             v = static_cast<float>(x) / 8388608.0f;
         } else if (bits == 32) {
             v = static_cast<float>(static_cast<int32_t>(U32(s))) / 2147483648.0f;
@@ -83,7 +91,8 @@ std::string StemOf(const std::string& path) { return std::filesystem::path(path)
 
 AudioClip::~AudioClip() = default;
 
-std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, std::vector<float> interleaved, int channels, int frequency) {
+std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, std::vector<float> interleaved,
+                                                  int channels, int frequency) {
     auto clip = std::shared_ptr<AudioClip>(new AudioClip());
     clip->name_ = std::move(name);
     clip->channels_ = std::max(channels, 1);
@@ -137,7 +146,8 @@ bool WriteWav(const std::string& path, const std::vector<float>& pcm, int channe
         return false;
     }
     auto put32 = [&](uint32_t v) {
-        uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+        uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+                        static_cast<uint8_t>(v >> 24)};
         out.write(reinterpret_cast<const char*>(b), 4);
     };
     auto put16 = [&](uint16_t v) {
@@ -157,7 +167,9 @@ bool WriteWav(const std::string& path, const std::vector<float>& pcm, int channe
     put16(16);
     out.write("data", 4);
     put32(dataBytes);
-    for (float v : pcm) put16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f))));
+    for (float v : pcm)
+        put16(
+            static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f))));
     if (!out) {
         Log::Error("WriteWav: writing " + path + " failed");
         return false;

@@ -12,7 +12,7 @@
 namespace engine::detail {
 
 class OggReader {
-public:
+   public:
     OggReader();
     ~OggReader();
     OggReader(const OggReader&) = delete;
@@ -31,7 +31,7 @@ public:
 
     struct Impl;
 
-private:
+   private:
     std::unique_ptr<Impl> impl_;
     int channels_ = 0;
     int rate_ = 0;

@@ -36,7 +36,9 @@ size_t ReadCb(void* ptr, size_t size, size_t count, void* source) {
 }
 int SeekCb(void* source, ogg_int64_t offset, int whence) {
     auto* s = static_cast<OggReader::Impl*>(source);
-    int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<int64_t>(s->offset) : static_cast<int64_t>(s->size);
+    int64_t base = whence == SEEK_SET   ? 0
+                   : whence == SEEK_CUR ? static_cast<int64_t>(s->offset)
+                                        : static_cast<int64_t>(s->size);
     int64_t to = base + offset;
     if (to < 0 || to > static_cast<int64_t>(s->size)) return -1;
     s->offset = static_cast<size_t>(to);
@@ -76,7 +78,9 @@ int OggReader::Read(std::vector<float>& out, int maxFrames) {
     size_t base = out.size();
     out.resize(base + static_cast<size_t>(n) * static_cast<size_t>(channels_));
     for (long i = 0; i < n; ++i)
-        for (int c = 0; c < channels_; ++c) out[base + static_cast<size_t>(i) * static_cast<size_t>(channels_) + static_cast<size_t>(c)] = pcm[c][i];
+        for (int c = 0; c < channels_; ++c)
+            out[base + static_cast<size_t>(i) * static_cast<size_t>(channels_) + static_cast<size_t>(c)] =
+                pcm[c][i];
     return static_cast<int>(n);
 }
 
@@ -278,9 +282,12 @@ void AudioSystem::Mix(float* out, int frames, int rate) {
             }
             // Frames until the clip ends (or the block does).
             int run = frames - i;
-            if (step > 0) run = std::min<int>(run, static_cast<int>(std::ceil((static_cast<double>(total) - pos) / step)));
+            if (step > 0)
+                run = std::min<int>(run,
+                                    static_cast<int>(std::ceil((static_cast<double>(total) - pos) / step)));
             run = std::max(run, 1);
-            if (v.decoder) v.decoder->Ensure(static_cast<int64_t>(pos), static_cast<int64_t>(pos + run * step) + 2);
+            if (v.decoder)
+                v.decoder->Ensure(static_cast<int64_t>(pos), static_cast<int64_t>(pos + run * step) + 2);
             for (int k = 0; k < run; ++k, ++i) {
                 auto f0 = static_cast<int64_t>(pos);
                 float frac = static_cast<float>(pos - static_cast<double>(f0));

@@ -12,7 +12,8 @@
 
 namespace engine {
 
-bool WriteOgg(const std::string& path, const std::vector<float>& pcm, int channels, int frequency, float quality) {
+bool WriteOgg(const std::string& path, const std::vector<float>& pcm, int channels, int frequency,
+              float quality) {
     std::ofstream out(path, std::ios::binary);
     if (!out || channels <= 0 || frequency <= 0) {
         Log::Error("WriteOgg: cannot write " + path);
@@ -54,7 +55,8 @@ bool WriteOgg(const std::string& path, const std::vector<float>& pcm, int channe
         if (n > 0) {
             float** buffer = vorbis_analysis_buffer(&vd, n);
             for (int i = 0; i < n; ++i)
-                for (int c = 0; c < channels; ++c) buffer[c][i] = pcm[static_cast<size_t>((done + i) * channels + c)];
+                for (int c = 0; c < channels; ++c)
+                    buffer[c][i] = pcm[static_cast<size_t>((done + i) * channels + c)];
             vorbis_analysis_wrote(&vd, n);
             done += n;
         } else {

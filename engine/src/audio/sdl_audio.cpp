@@ -15,7 +15,7 @@ namespace engine {
 namespace {
 
 class SdlAudioSystem final : public AudioSystem {
-public:
+   public:
     bool Open() {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             Log::Warning(std::string("Audio: no audio subsystem (") + SDL_GetError() + "); sound is off");
@@ -43,7 +43,7 @@ public:
     }
     bool isNull() const override { return false; }
 
-protected:
+   protected:
     // Between callbacks the voice moves on with the wall clock, within the block last mixed.
     double NowPosition(const Voice& v) const override {
         if (!v.mixed || !v.clip) return v.position;
@@ -52,7 +52,7 @@ protected:
         return std::clamp(at, std::min(v.mixStart, v.mixEnd), std::max(v.mixStart, v.mixEnd));
     }
 
-private:
+   private:
     static void Callback(void* self, Uint8* stream, int bytes) {
         auto* system = static_cast<SdlAudioSystem*>(self);
         auto* out = reinterpret_cast<float*>(stream);

@@ -30,9 +30,12 @@ LogState& State() {
 
 const char* LevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -73,7 +76,8 @@ void Log::OpenFile(const std::string& path, size_t maxBytes) {
     s.filePath = path;
     s.maxFileBytes = maxBytes;
     std::error_code ec;
-    s.fileBytes = std::filesystem::exists(path, ec) ? static_cast<size_t>(std::filesystem::file_size(path, ec)) : 0;
+    s.fileBytes =
+        std::filesystem::exists(path, ec) ? static_cast<size_t>(std::filesystem::file_size(path, ec)) : 0;
     s.file.open(path, std::ios::out | std::ios::app);
     RotateIfFull(s);
 }

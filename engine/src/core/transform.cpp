@@ -74,9 +74,7 @@ Matrix4x4 Transform::worldToLocalMatrix() const { return InverseAffine(localToWo
 
 Vector3 Transform::position() const { return localToWorldMatrix().GetPosition(); }
 
-void Transform::SetPosition(Vector3 p) {
-    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
-}
+void Transform::SetPosition(Vector3 p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 
 float Transform::eulerZ() const {
     float z = localEulerZ_;
@@ -132,7 +130,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         SetPosition(worldPos);
         SetEulerZ(worldRot);
         Vector3 ps = parent_ ? parent_->lossyScale() : Vector3::one();
-        SetLocalScale({ps.x != 0 ? worldScale.x / ps.x : worldScale.x, ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
+        SetLocalScale({ps.x != 0 ? worldScale.x / ps.x : worldScale.x,
+                       ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
                        ps.z != 0 ? worldScale.z / ps.z : worldScale.z});
     }
     bool nowActive = go->activeInHierarchy();

@@ -71,7 +71,9 @@ void NextFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) co
 
 // ---------------------------------------------------------------- scenes
 
-void SceneManager::Register(const std::string& name, Builder builder) { Scenes().builders[name] = std::move(builder); }
+void SceneManager::Register(const std::string& name, Builder builder) {
+    Scenes().builders[name] = std::move(builder);
+}
 bool SceneManager::Exists(const std::string& name) { return Scenes().builders.count(name) > 0; }
 std::vector<std::string> SceneManager::Names() {
     std::vector<std::string> names;
@@ -102,7 +104,9 @@ void Component::SetEnabled(bool value) {
     }
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_ && gameObject_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && gameObject_ && gameObject_->activeInHierarchy();
+}
 
 RoutineHandle Component::StartCoroutine(Routine routine) {
     if (!gameObject_ || !gameObject_->world_) return {};
@@ -311,13 +315,13 @@ void World::Guard(const std::string& place, const std::function<void()>& fn) {
 }
 
 // Runs CALL; an exception is logged with the component and callback PLACE, and swallowed.
-#define ENGINE_GUARDED(COMPONENT, PLACE, CALL)                   \
-    try {                                                        \
-        CALL;                                                    \
-    } catch (const std::exception& ex) {                         \
-        LogException(COMPONENT, PLACE, ex.what());               \
-    } catch (...) {                                              \
-        LogException(COMPONENT, PLACE, "unknown exception");     \
+#define ENGINE_GUARDED(COMPONENT, PLACE, CALL)               \
+    try {                                                    \
+        CALL;                                                \
+    } catch (const std::exception& ex) {                     \
+        LogException(COMPONENT, PLACE, ex.what());           \
+    } catch (...) {                                          \
+        LogException(COMPONENT, PLACE, "unknown exception"); \
     }
 
 void World::WakeComponent(Component* c) {
@@ -325,7 +329,8 @@ void World::WakeComponent(Component* c) {
         c->awoken_ = true;
         ENGINE_GUARDED(c, "Awake", c->Awake());
     }
-    if (c->enabled_ && !c->enableCalled_ && !c->pendingDestroy_ && c->gameObject_->activeInHierarchy()) RunEnable(c);
+    if (c->enabled_ && !c->enableCalled_ && !c->pendingDestroy_ && c->gameObject_->activeInHierarchy())
+        RunEnable(c);
 }
 
 void World::RunEnable(Component* c) {
@@ -421,7 +426,8 @@ GameObject* World::Instantiate(const GameObject* original, Transform* parent) {
 
     for (size_t i = 1; i < sources.size(); ++i) {
         Transform* srcParent = sources[i]->transform_->parent();
-        auto* newParent = static_cast<GameObject*>(Lookup(remap.at(srcParent->gameObject()->GetInstanceId().key())));
+        auto* newParent =
+            static_cast<GameObject*>(Lookup(remap.at(srcParent->gameObject()->GetInstanceId().key())));
         Transform* t = copies[i]->transform_;
         t->parent_ = newParent->transform_;
         newParent->transform_->children_.push_back(t);
@@ -435,7 +441,8 @@ GameObject* World::Instantiate(const GameObject* original, Transform* parent) {
     return root;
 }
 
-GameObject* World::Instantiate(const GameObject* original, Vector3 position, float degreesZ, Transform* parent) {
+GameObject* World::Instantiate(const GameObject* original, Vector3 position, float degreesZ,
+                               Transform* parent) {
     // Place the copy before its Awake runs, so Awake sees the final position.
     BeginBatch();
     GameObject* root = nullptr;
@@ -610,7 +617,8 @@ void World::Step(double unscaledDt) {
     Time::unscaledDeltaTime = static_cast<float>(unscaledDt);
     Time::unscaledTime += unscaledDt;
     // Accumulate in double so long runs do not drift from the sum of frame times.
-    const double scaledExact = std::min(unscaledDt, static_cast<double>(Time::maximumDeltaTime)) * Time::timeScale;
+    const double scaledExact =
+        std::min(unscaledDt, static_cast<double>(Time::maximumDeltaTime)) * Time::timeScale;
     const float scaled = static_cast<float>(scaledExact);
     Time::deltaTime = scaled;
     Time::time += scaledExact;
@@ -736,10 +744,18 @@ void World::ResumeRoutines() {
         RoutineWait& wait = entry->handle.promise().wait;
         bool ready = false;
         switch (wait.kind) {
-            case RoutineWait::Kind::None: ready = true; break;
-            case RoutineWait::Kind::ScaledTime: ready = Time::time >= wait.until - 1e-9; break;
-            case RoutineWait::Kind::RealTime: ready = Time::unscaledTime >= wait.until - 1e-9; break;
-            case RoutineWait::Kind::Frame: ready = Time::frameCount > wait.afterFrame; break;
+            case RoutineWait::Kind::None:
+                ready = true;
+                break;
+            case RoutineWait::Kind::ScaledTime:
+                ready = Time::time >= wait.until - 1e-9;
+                break;
+            case RoutineWait::Kind::RealTime:
+                ready = Time::unscaledTime >= wait.until - 1e-9;
+                break;
+            case RoutineWait::Kind::Frame:
+                ready = Time::frameCount > wait.afterFrame;
+                break;
             case RoutineWait::Kind::Predicate:
                 try {
                     ready = wait.predicate();

@@ -49,10 +49,14 @@ bool AnyPressed(const InputSystem& system, const std::vector<InputSystem::Contro
 
 const char* PhaseName(InputActionPhase phase) {
     switch (phase) {
-        case InputActionPhase::Started: return "started";
-        case InputActionPhase::Performed: return "performed";
-        case InputActionPhase::Canceled: return "canceled";
-        default: return "?";
+        case InputActionPhase::Started:
+            return "started";
+        case InputActionPhase::Performed:
+            return "performed";
+        case InputActionPhase::Canceled:
+            return "canceled";
+        default:
+            return "?";
     }
 }
 
@@ -60,9 +64,12 @@ const char* PhaseName(InputActionPhase phase) {
 
 const char* InputAction::CallbackContext::interactionName() const {
     switch (interaction) {
-        case InputInteraction::Tap: return "Tap";
-        case InputInteraction::SlowTap: return "SlowTap";
-        case InputInteraction::None: break;
+        case InputInteraction::Tap:
+            return "Tap";
+        case InputInteraction::SlowTap:
+            return "SlowTap";
+        case InputInteraction::None:
+            break;
     }
     return "";
 }
@@ -156,7 +163,8 @@ void InputAction::Update(const InputSystem& system, double time) {
         if (value == value_) return;
         value_ = value;
         if (value == Vector2{}) {
-            if (phase_ != InputActionPhase::Waiting) Report(InputActionPhase::Canceled, InputInteraction::None, time);
+            if (phase_ != InputActionPhase::Waiting)
+                Report(InputActionPhase::Canceled, InputInteraction::None, time);
             if (enabled_) phase_ = InputActionPhase::Waiting;
             return;
         }
@@ -218,7 +226,9 @@ void InputAction::CheckTimeout(double time) {
 void InputAction::Report(InputActionPhase phase, InputInteraction interaction, double time) {
     if (!enabled_) return;
     phase_ = phase;
-    Event& event = phase == InputActionPhase::Started ? started : phase == InputActionPhase::Performed ? performed : canceled;
+    Event& event = phase == InputActionPhase::Started     ? started
+                   : phase == InputActionPhase::Performed ? performed
+                                                          : canceled;
     if (event.callbacks_.empty()) return;
     CallbackContext context;
     context.action = this;
@@ -226,7 +236,9 @@ void InputAction::Report(InputActionPhase phase, InputInteraction interaction, d
     context.interaction = interaction;
     context.time = time;
     context.startTime = pressTime_;
-    context.value = type_ == InputActionType::Value ? value_ : (phase == InputActionPhase::Canceled ? Vector2{} : Vector2{1, 0});
+    context.value = type_ == InputActionType::Value
+                        ? value_
+                        : (phase == InputActionPhase::Canceled ? Vector2{} : Vector2{1, 0});
     // Subscribers may come and go during the walk: call those present at its start that are
     // still subscribed when their turn comes.
     auto snapshot = event.callbacks_;
@@ -235,7 +247,8 @@ void InputAction::Report(InputActionPhase phase, InputInteraction interaction, d
         bool present = false;
         for (const auto& entry : event.callbacks_) present = present || entry.first == id;
         if (!present) continue;
-        World::Guard("input action '" + name_ + "' " + PhaseName(phase) + " callback", [&] { callback(context); });
+        World::Guard("input action '" + name_ + "' " + PhaseName(phase) + " callback",
+                     [&] { callback(context); });
     }
 }
 

@@ -1,9 +1,8 @@
-#include "engine/input.h"
-
 #include <SDL.h>
 
 #include <algorithm>
 
+#include "engine/input.h"
 #include "engine/input_action.h"
 #include "engine/log.h"
 
@@ -57,8 +56,9 @@ bool InputSystem::HandleSdlEvent(const SDL_Event& event) {
                 return false;
             Vector2 p = WindowToScreen(event.button.windowID, static_cast<float>(event.button.x),
                                        static_cast<float>(event.button.y));
-            QueueMouse(event.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Phase::Down : PointerEvent::Phase::Up, now, p,
-                       button);
+            QueueMouse(
+                event.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Phase::Down : PointerEvent::Phase::Up, now,
+                p, button);
             return true;
         }
         case SDL_MOUSEMOTION: {
@@ -101,7 +101,8 @@ bool InputSystem::HandleSdlEvent(const SDL_Event& event) {
             }
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -112,10 +113,12 @@ void InputSystem::QueuePointerEvent(const PointerEvent& event) {
 }
 
 void InputSystem::QueueFinger(PointerEvent::Phase phase, double time, Vector2 position, int pointerId) {
-    QueuePointerEvent({pointerId, phase, position, time, PointerEvent::Source::Touch, PointerEvent::Button::Primary});
+    QueuePointerEvent(
+        {pointerId, phase, position, time, PointerEvent::Source::Touch, PointerEvent::Button::Primary});
 }
 
-void InputSystem::QueueMouse(PointerEvent::Phase phase, double time, Vector2 position, PointerEvent::Button button) {
+void InputSystem::QueueMouse(PointerEvent::Phase phase, double time, Vector2 position,
+                             PointerEvent::Button button) {
     QueuePointerEvent({0, phase, position, time, PointerEvent::Source::Mouse, button});
 }
 
@@ -229,7 +232,9 @@ void InputSystem::ApplyToControls(const PointerEvent& event) {
     const bool down = event.phase != Phase::Up;
     if (event.source == PointerEvent::Source::Mouse) {
         if (event.phase != Phase::Move)
-            SetPressed(event.button == PointerEvent::Button::Primary ? Control::MouseLeft : Control::MouseRight, down);
+            SetPressed(
+                event.button == PointerEvent::Button::Primary ? Control::MouseLeft : Control::MouseRight,
+                down);
         SetValue(Control::MousePosition, event.position);
         SetValue(Control::PointerPosition, event.position);
     } else if (event.pointerId == 0 || event.pointerId == 1) {
@@ -247,7 +252,8 @@ void InputSystem::ApplyToControls(const PointerEvent& event) {
         if (event.phase != Phase::Move) SetPressed(press, down);
         if (first) SetValue(Control::PointerPosition, event.position);
     }
-    SetPressed(Control::PointerPress, control(Control::Touch0Press).pressed || control(Control::MouseLeft).pressed);
+    SetPressed(Control::PointerPress,
+               control(Control::Touch0Press).pressed || control(Control::MouseLeft).pressed);
 }
 
 void InputSystem::SetPressed(Control c, bool pressed) {
@@ -274,7 +280,8 @@ void InputSystem::NotifyActions(double time) {
     std::vector<InputAction*> snapshot = actions_;
     for (InputActionType pass : {InputActionType::Value, InputActionType::Button})
         for (InputAction* action : snapshot)
-            if (action->type() == pass && std::find(actions_.begin(), actions_.end(), action) != actions_.end())
+            if (action->type() == pass &&
+                std::find(actions_.begin(), actions_.end(), action) != actions_.end())
                 action->Update(*this, time);
 }
 

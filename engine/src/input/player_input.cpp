@@ -77,8 +77,11 @@ void GameplayActions::SetCallbacks(IGameplayActions* instance) {
         {&SecondTouchPos, &IGameplayActions::OnSecondTouchPos},
     };
     for (const auto& [action, handler] : table) {
-        auto call = [instance, handler](const InputAction::CallbackContext& ctx) { (instance->*handler)(ctx); };
-        subscriptions_.push_back({action, action->started.Add(call), action->performed.Add(call), action->canceled.Add(call)});
+        auto call = [instance, handler](const InputAction::CallbackContext& ctx) {
+            (instance->*handler)(ctx);
+        };
+        subscriptions_.push_back(
+            {action, action->started.Add(call), action->performed.Add(call), action->canceled.Add(call)});
     }
 }
 

@@ -94,13 +94,16 @@ uint64_t NextColliderSerial() {
 
 Rigidbody2D* FindHost(const Component& c) {
     for (Transform* t = c.transform(); t; t = t->parent())
-        if (auto* rb = t->gameObject()->GetComponent<Rigidbody2D>(); rb && rb->isActiveAndEnabled() && rb->inWorld())
+        if (auto* rb = t->gameObject()->GetComponent<Rigidbody2D>();
+            rb && rb->isActiveAndEnabled() && rb->inWorld())
             return rb;
     return nullptr;
 }
 
 bool NearlyEqual(const detail::Affine2& x, const detail::Affine2& y) {
-    auto close = [](float p, float q) { return std::fabs(p - q) <= 1e-5f * (1.0f + std::fabs(p) + std::fabs(q)); };
+    auto close = [](float p, float q) {
+        return std::fabs(p - q) <= 1e-5f * (1.0f + std::fabs(p) + std::fabs(q));
+    };
     return close(x.a, y.a) && close(x.b, y.b) && close(x.c, y.c) && close(x.d, y.d) && close(x.t.x, y.t.x) &&
            close(x.t.y, y.t.y);
 }
@@ -230,7 +233,8 @@ void Collider2D::Sync(detail::PhysicsWorld& world) {
             rebuild = !(t->lossyScale() == builtScale_);
         } else {
             const auto& b = builtPlacement_;
-            rebuild = !NearlyEqual(PlacementOn(*hostRb_, *t), detail::Affine2{b[0], b[1], b[2], b[3], {b[4], b[5]}});
+            rebuild = !NearlyEqual(PlacementOn(*hostRb_, *t),
+                                   detail::Affine2{b[0], b[1], b[2], b[3], {b[4], b[5]}});
         }
     }
     if (rebuild) {
@@ -246,9 +250,13 @@ bool Collider2D::OverlapPoint(Vector2 point) const {
     return !world_->OverlapPoint(point, Physics2D::kAllLayers, this).empty();
 }
 
-bool Collider2D::IsTouching(const Collider2D* other) const { return world_ && other && world_->IsTouching(this, other); }
+bool Collider2D::IsTouching(const Collider2D* other) const {
+    return world_ && other && world_->IsTouching(this, other);
+}
 
-bool Collider2D::IsTouchingLayers(int layerMask) const { return world_ && world_->IsTouchingLayers(this, layerMask); }
+bool Collider2D::IsTouchingLayers(int layerMask) const {
+    return world_ && world_->IsTouchingLayers(this, layerMask);
+}
 
 // ---------------------------------------------------------------- shapes
 
@@ -271,7 +279,8 @@ void EdgeCollider2D::SetPoints(std::vector<Vector2> points) {
     MarkShapeDirty();
 }
 void EdgeCollider2D::AddShapes(detail::ShapeSink& sink) const {
-    for (size_t i = 1; i < points_.size(); ++i) sink.AddEdge(points_[i - 1] + offset(), points_[i] + offset());
+    for (size_t i = 1; i < points_.size(); ++i)
+        sink.AddEdge(points_[i - 1] + offset(), points_[i] + offset());
 }
 
 }  // namespace engine

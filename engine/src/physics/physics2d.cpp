@@ -92,15 +92,19 @@ void Physics2D::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
     ++detail::Settings().matrixVersion;
 }
 
-bool Physics2D::GetIgnoreLayerCollision(int layerA, int layerB) { return !detail::LayersCollide(layerA, layerB); }
+bool Physics2D::GetIgnoreLayerCollision(int layerA, int layerB) {
+    return !detail::LayersCollide(layerA, layerB);
+}
 
 int Physics2D::GetLayerCollisionMask(int layer) {
-    return ValidLayer(layer) ? static_cast<int>(detail::Settings().collisionMasks[static_cast<size_t>(layer)]) : kAllLayers;
+    return ValidLayer(layer) ? static_cast<int>(detail::Settings().collisionMasks[static_cast<size_t>(layer)])
+                             : kAllLayers;
 }
 
 void Physics2D::SetLayerCollisionMask(int layer, int mask) {
     if (!ValidLayer(layer)) return;
-    for (int other = 0; other < kLayerCount; ++other) IgnoreLayerCollision(layer, other, ((mask >> other) & 1) == 0);
+    for (int other = 0; other < kLayerCount; ++other)
+        IgnoreLayerCollision(layer, other, ((mask >> other) & 1) == 0);
 }
 
 void Physics2D::ResetSettings() {
@@ -115,7 +119,8 @@ RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distanc
     return detail::CurrentPhysics().Raycast(origin, direction, distance, layerMask);
 }
 
-std::vector<RaycastHit2D> Physics2D::RaycastAll(Vector2 origin, Vector2 direction, float distance, int layerMask) {
+std::vector<RaycastHit2D> Physics2D::RaycastAll(Vector2 origin, Vector2 direction, float distance,
+                                                int layerMask) {
     return detail::CurrentPhysics().RaycastAll(origin, direction, distance, layerMask);
 }
 

@@ -28,7 +28,7 @@ Vector2 VelocityOf(const Collider2D* c) {
 
 // Gathers the fixtures whose AABB overlaps a box.
 class FixtureQuery : public b2QueryCallback {
-public:
+   public:
     std::vector<b2Fixture*> found;
     bool ReportFixture(b2Fixture* fixture) override {
         found.push_back(fixture);
@@ -38,7 +38,7 @@ public:
 
 // Gathers, per collider, the nearest crossing of a ray.
 class RayQuery : public b2RayCastCallback {
-public:
+   public:
     RayQuery(const PhysicsWorld& world, int mask) : world_(world), mask_(mask) {}
     struct Hit {
         Collider2D* collider;
@@ -46,7 +46,8 @@ public:
         float fraction;
     };
     std::vector<Hit> hits;
-    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
+                        float fraction) override {
         Collider2D* c = ColliderOf(fixture);
         if (!c || !world_.Accepts(c, mask_)) return -1.0f;  // ignore this fixture
         for (Hit& h : hits)
@@ -58,7 +59,7 @@ public:
         return 1.0f;  // keep going: every crossing is wanted (RaycastAll, ties by creation order)
     }
 
-private:
+   private:
     const PhysicsWorld& world_;
     int mask_;
 };
@@ -196,7 +197,8 @@ void PhysicsWorld::ActivateAroundBodies() {
         b2AABB box;
         box.lowerBound = box.upperBound = body->GetPosition();
         for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
-            for (int32 child = 0; child < f->GetShape()->GetChildCount(); ++child) box.Combine(f->GetAABB(child));
+            for (int32 child = 0; child < f->GetShape()->GetChildCount(); ++child)
+                box.Combine(f->GetAABB(child));
         // Reach a little beyond what the body can cover in a few steps.
         float margin = 1.0f + body->GetLinearVelocity().Length() * 0.1f;
         box.lowerBound -= b2Vec2(margin, margin);
@@ -241,8 +243,8 @@ void PhysicsWorld::ScanKinematicOverlaps() {
                     if (!ShouldCollide(f, g)) continue;
                     bool touching = false;
                     for (int32 gc = 0; gc < g->GetShape()->GetChildCount() && !touching; ++gc)
-                        touching = b2TestOverlap(f->GetShape(), child, g->GetShape(), gc, body->GetTransform(),
-                                                 other->GetTransform());
+                        touching = b2TestOverlap(f->GetShape(), child, g->GetShape(), gc,
+                                                 body->GetTransform(), other->GetTransform());
                     if (!touching) continue;
                     PairKey key{std::min(mine->creationOrder(), theirs->creationOrder()),
                                 std::max(mine->creationOrder(), theirs->creationOrder())};
@@ -304,7 +306,8 @@ void PhysicsWorld::BeginContact(b2Contact* contact) { CountContact(contact, +1);
 void PhysicsWorld::EndContact(b2Contact* contact) { CountContact(contact, -1); }
 
 bool PhysicsWorld::IsTouching(const Collider2D* a, const Collider2D* b) const {
-    PairKey key{std::min(a->creationOrder(), b->creationOrder()), std::max(a->creationOrder(), b->creationOrder())};
+    PairKey key{std::min(a->creationOrder(), b->creationOrder()),
+                std::max(a->creationOrder(), b->creationOrder())};
     auto it = pairs_.find(key);
     return it != pairs_.end() && (it->second.fixtureContacts > 0 || it->second.manual);
 }
@@ -319,7 +322,9 @@ bool PhysicsWorld::IsTouchingLayers(const Collider2D* c, int layerMask) const {
             otherId = pair.a;
         else
             continue;
-        if (Collider2D* other = ColliderById(otherId); other && ((layerMask >> other->gameObject()->layer) & 1)) return true;
+        if (Collider2D* other = ColliderById(otherId);
+            other && ((layerMask >> other->gameObject()->layer) & 1))
+            return true;
     }
     return false;
 }
@@ -400,9 +405,10 @@ void PhysicsWorld::FillCollision(Collision2D& out, Collider2D* self, Collider2D*
             continue;
         b2WorldManifold wm;
         contact->GetWorldManifold(&wm);
-        for (int32 i = 0; i < contact->GetManifold()->pointCount && out.contactCount < Collision2D::kMaxContacts; ++i)
-            out.contacts[static_cast<size_t>(out.contactCount++)] = {FromB2(wm.points[i]), FromB2(wm.normal) * sign,
-                                                                     wm.separations[i]};
+        for (int32 i = 0;
+             i < contact->GetManifold()->pointCount && out.contactCount < Collision2D::kMaxContacts; ++i)
+            out.contacts[static_cast<size_t>(out.contactCount++)] = {
+                FromB2(wm.points[i]), FromB2(wm.normal) * sign, wm.separations[i]};
     }
 }
 
@@ -423,9 +429,18 @@ void PhysicsWorld::DeliverSide(const Event& e, Collider2D* self, Collider2D* oth
             try {
                 if (e.trigger) {
                     switch (e.kind) {
-                        case EventKind::Enter: what = "OnTriggerEnter2D"; c->OnTriggerEnter2D(other); break;
-                        case EventKind::Stay: what = "OnTriggerStay2D"; c->OnTriggerStay2D(other); break;
-                        case EventKind::Exit: what = "OnTriggerExit2D"; c->OnTriggerExit2D(other); break;
+                        case EventKind::Enter:
+                            what = "OnTriggerEnter2D";
+                            c->OnTriggerEnter2D(other);
+                            break;
+                        case EventKind::Stay:
+                            what = "OnTriggerStay2D";
+                            c->OnTriggerStay2D(other);
+                            break;
+                        case EventKind::Exit:
+                            what = "OnTriggerExit2D";
+                            c->OnTriggerExit2D(other);
+                            break;
                     }
                 } else {
                     if (!filled) {
@@ -459,7 +474,8 @@ bool PhysicsWorld::Accepts(const Collider2D* c, int layerMask) const {
     return layer >= 0 && layer < Physics2D::kLayerCount && ((layerMask >> layer) & 1);
 }
 
-std::vector<RaycastHit2D> PhysicsWorld::RaycastAll(Vector2 origin, Vector2 direction, float distance, int layerMask) {
+std::vector<RaycastHit2D> PhysicsWorld::RaycastAll(Vector2 origin, Vector2 direction, float distance,
+                                                   int layerMask) {
     Sync();
     std::vector<RaycastHit2D> out;
     float len = direction.magnitude();
@@ -476,9 +492,12 @@ std::vector<RaycastHit2D> PhysicsWorld::RaycastAll(Vector2 origin, Vector2 direc
     if (length > 0.0f) world_->RayCast(&query, ToB2(origin), ToB2(end));
     if (Physics2D::queriesStartInColliders) {
         for (Collider2D* c : Containing(origin, layerMask, nullptr)) {
-            auto it = std::find_if(query.hits.begin(), query.hits.end(), [c](const auto& h) { return h.collider == c; });
-            if (it == query.hits.end()) query.hits.push_back({c, origin, -d, 0.0f});
-            else *it = {c, origin, -d, 0.0f};
+            auto it = std::find_if(query.hits.begin(), query.hits.end(),
+                                   [c](const auto& h) { return h.collider == c; });
+            if (it == query.hits.end())
+                query.hits.push_back({c, origin, -d, 0.0f});
+            else
+                *it = {c, origin, -d, 0.0f};
         }
     }
     std::sort(query.hits.begin(), query.hits.end(), [](const auto& x, const auto& y) {

@@ -26,7 +26,9 @@ struct Affine2 {
     float MaxScale() const;
     bool operator==(const Affine2&) const = default;
 
-    static Affine2 FromMatrix(const Matrix4x4& m) { return {m(0, 0), m(0, 1), m(1, 0), m(1, 1), {m(0, 3), m(1, 3)}}; }
+    static Affine2 FromMatrix(const Matrix4x4& m) {
+        return {m(0, 0), m(0, 1), m(1, 0), m(1, 1), {m(0, 3), m(1, 3)}};
+    }
     // The rigid part of a world matrix: translation and the rotation of its x axis.
     static Affine2 Frame(Vector2 position, float radians);
 };
@@ -37,7 +39,7 @@ void FrameOf(const Transform& t, Vector2& position, float& radians);
 
 // Creates fixtures on `body` from shapes given in a collider's local space.
 class ShapeSink {
-public:
+   public:
     ShapeSink(b2Body* body, const b2FixtureDef& def, const Affine2& toBody, std::vector<b2Fixture*>* out)
         : body_(body), def_(def), toBody_(toBody), out_(out) {}
 
@@ -48,7 +50,7 @@ public:
     void AddEdge(Vector2 a, Vector2 b);
     size_t count() const { return count_; }
 
-private:
+   private:
     void Add(const b2Shape& shape);
     b2Body* body_;
     b2FixtureDef def_;
@@ -57,11 +59,13 @@ private:
     size_t count_ = 0;
 };
 
-inline Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
+inline Collider2D* ColliderOf(b2Fixture* f) {
+    return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+}
 inline Rigidbody2D* BodyOwner(b2Body* b) { return reinterpret_cast<Rigidbody2D*>(b->GetUserData().pointer); }
 
 class PhysicsWorld final : public EngineSystem, public b2ContactListener, public b2ContactFilter {
-public:
+   public:
     PhysicsWorld();
     ~PhysicsWorld() override;
 
@@ -106,15 +110,15 @@ public:
     void EndContact(b2Contact* contact) override;
     bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
 
-private:
+   private:
     struct PairKey {
         uint64_t low, high;  // collider creation orders
         constexpr auto operator<=>(const PairKey&) const = default;
     };
     struct Pair {
-        ObjectId a, b;          // a: the older collider
+        ObjectId a, b;  // a: the older collider
         int fixtureContacts = 0;
-        bool manual = false;    // a kinematic trigger overlap found by ScanKinematicOverlaps
+        bool manual = false;  // a kinematic trigger overlap found by ScanKinematicOverlaps
         bool trigger = false;
         bool reported = false;  // a begin was delivered and no end yet
         bool reportedTrigger = false;

@@ -6,9 +6,12 @@ namespace engine {
 namespace {
 b2BodyType ToB2(RigidbodyType2D type) {
     switch (type) {
-        case RigidbodyType2D::Kinematic: return b2_kinematicBody;
-        case RigidbodyType2D::Static: return b2_staticBody;
-        case RigidbodyType2D::Dynamic: break;
+        case RigidbodyType2D::Kinematic:
+            return b2_kinematicBody;
+        case RigidbodyType2D::Static:
+            return b2_staticBody;
+        case RigidbodyType2D::Dynamic:
+            break;
     }
     return b2_dynamicBody;
 }
@@ -166,7 +169,7 @@ void PhysicsWorld::RemoveBody(Rigidbody2D* rb) {
         if (c->hostRb_ == rb) {
             c->fixtures_.clear();  // destroyed with the body below
             c->hostRb_ = nullptr;
-            c->MarkShapeDirty();   // rebuilt as static, or on another body, if it stays
+            c->MarkShapeDirty();  // rebuilt as static, or on another body, if it stays
         }
     world_->DestroyBody(rb->body_);
     rb->body_ = nullptr;
@@ -198,7 +201,8 @@ void PhysicsWorld::PreStep(float dt) {
             body->SetLinearVelocity({(rb->moveTarget_.x - p.x) / dt, (rb->moveTarget_.y - p.y) / dt});
         }
         RigidbodyConstraints2D c = rb->settings_.constraints;
-        if (HasFlag(c, RigidbodyConstraints2D::FreezePositionX) || HasFlag(c, RigidbodyConstraints2D::FreezePositionY)) {
+        if (HasFlag(c, RigidbodyConstraints2D::FreezePositionX) ||
+            HasFlag(c, RigidbodyConstraints2D::FreezePositionY)) {
             b2Vec2 v = body->GetLinearVelocity();
             if (HasFlag(c, RigidbodyConstraints2D::FreezePositionX)) v.x = 0.0f;
             if (HasFlag(c, RigidbodyConstraints2D::FreezePositionY)) v.y = 0.0f;
@@ -225,7 +229,8 @@ void PhysicsWorld::PostStep() {
             b2Vec2 v = body->GetLinearVelocity();
             if (fx) p.x = rb->frozenPosition_.x, v.x = 0.0f;
             if (fy) p.y = rb->frozenPosition_.y, v.y = 0.0f;
-            if (p.x != body->GetPosition().x || p.y != body->GetPosition().y) body->SetTransform(p, body->GetAngle());
+            if (p.x != body->GetPosition().x || p.y != body->GetPosition().y)
+                body->SetTransform(p, body->GetAngle());
             body->SetLinearVelocity(v);
         }
         if (body->GetType() == b2_staticBody) continue;

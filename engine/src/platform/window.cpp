@@ -24,7 +24,8 @@ namespace {
 // then look leaked to LeakSanitizer and shutdown pays for the unload. Keeping every loaded object
 // resident avoids both.
 int PinLoaded(struct dl_phdr_info* info, size_t, void*) {
-    if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    if (info->dlpi_name && info->dlpi_name[0])
+        dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     return 0;
 }
 
@@ -97,7 +98,8 @@ void Window::Swap() { SDL_GL_SwapWindow(window_); }
 
 bool Window::PollEvents(World& world) {
     EventSystem* ui = world.FindSystem<EventSystem>();
-    if (ui && !ui->textInputHook) ui->textInputHook = [](bool on) { on ? SDL_StartTextInput() : SDL_StopTextInput(); };
+    if (ui && !ui->textInputHook)
+        ui->textInputHook = [](bool on) { on ? SDL_StartTextInput() : SDL_StopTextInput(); };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -105,7 +107,9 @@ bool Window::PollEvents(World& world) {
                 Application::Quit();
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) UpdateSize();
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_RESIZED)
+                    UpdateSize();
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) Application::Quit();
                 break;
             case SDL_TEXTINPUT:
@@ -114,7 +118,8 @@ bool Window::PollEvents(World& world) {
             case SDL_KEYDOWN:
                 if (ui) {
                     if (e.key.keysym.sym == SDLK_BACKSPACE) ui->HandleKey(EventSystem::Key::Backspace);
-                    if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) ui->HandleKey(EventSystem::Key::Enter);
+                    if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
+                        ui->HandleKey(EventSystem::Key::Enter);
                     if (e.key.keysym.sym == SDLK_ESCAPE) ui->HandleKey(EventSystem::Key::Escape);
                 }
                 break;
@@ -150,7 +155,8 @@ int RunWindowed(World& world, Window& window, const RunOptions& options) {
         if (wantVsync != vsyncOn) vsyncOn = window.SetVsync(wantVsync) && wantVsync;
         if (options.fixedTimeStep && options.frames >= 0) continue;  // offscreen runs go flat out
         if (!vsyncOn) {
-            auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / (target > 0 ? target : 60)));
+            auto period = std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(1.0 / (target > 0 ? target : 60)));
             deadline += period;
             auto t = Clock::now();
             if (deadline < t - period) deadline = t;  // fell behind: do not race to catch up

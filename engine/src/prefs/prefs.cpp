@@ -153,7 +153,8 @@ std::map<std::string, Entry> Decode(const std::string& text) {
         Entry entry;
         if (line[0] == 'f') {
             entry.isFloat = true;
-            if (value.size() != 8 || !ParseNumber(value, entry.bits, 16)) return fail("a float value is damaged");
+            if (value.size() != 8 || !ParseNumber(value, entry.bits, 16))
+                return fail("a float value is damaged");
         } else if (line[0] == 'i') {
             int32_t v = 0;
             if (!ParseNumber(value, v)) return fail("an integer value is damaged");
@@ -161,7 +162,8 @@ std::map<std::string, Entry> Decode(const std::string& text) {
         } else {
             return fail("a line is damaged");
         }
-        if (!key || !entries.emplace(std::move(*key), entry).second) return fail("a key is damaged or repeated");
+        if (!key || !entries.emplace(std::move(*key), entry).second)
+            return fail("a key is damaged or repeated");
     }
     if (header) return fail("it has no header");
     if (entries.size() != count) return fail("its entry count does not match");
@@ -213,7 +215,6 @@ bool WriteAtomically(const std::string& path, const std::string& data, std::stri
 
 // ---------------------------------------------------------------- the store
 
-
 struct Store {
     bool loaded = false;
     std::string path;
@@ -247,7 +248,7 @@ void Flush() { SaveStore(TheStore()); }
 
 // Writes the changes at most about once a second of unscaled time, and at shutdown.
 class PrefsAutosave final : public EngineSystem {
-public:
+   public:
     ~PrefsAutosave() override {
         Store& s = TheStore();
         Flush();
@@ -265,7 +266,8 @@ public:
 void MoveAside(const std::string& path) {
     std::error_code ec;
     std::string target = path + ".corrupt";
-    for (int n = 1; std::filesystem::exists(target, ec) && n < 10000; ++n) target = path + ".corrupt." + std::to_string(n);
+    for (int n = 1; std::filesystem::exists(target, ec) && n < 10000; ++n)
+        target = path + ".corrupt." + std::to_string(n);
     std::filesystem::rename(path, target, ec);
     if (ec)
         Log::Error("The damaged preferences file '" + path + "' couldn't be moved aside: " + ec.message());
@@ -332,8 +334,8 @@ const Entry* Find(const std::string& key, bool isFloat) {
     if (it == s.entries.end()) return nullptr;
     if (it->second.isFloat != isFloat) {
         if (s.typeWarned.insert(key).second)
-            Log::Warning("Preference '" + key + "' is read as " + (isFloat ? "float" : "integer") + " but holds " +
-                         (isFloat ? "an integer" : "a float"));
+            Log::Warning("Preference '" + key + "' is read as " + (isFloat ? "float" : "integer") +
+                         " but holds " + (isFloat ? "an integer" : "a float"));
         return nullptr;
     }
     return &it->second;
@@ -346,14 +348,18 @@ int PlayerPrefs::GetInt(const std::string& key, int defaultValue) {
     return e ? static_cast<int32_t>(e->bits) : defaultValue;
 }
 
-void PlayerPrefs::SetInt(const std::string& key, int value) { Put(key, {false, static_cast<uint32_t>(value)}); }
+void PlayerPrefs::SetInt(const std::string& key, int value) {
+    Put(key, {false, static_cast<uint32_t>(value)});
+}
 
 float PlayerPrefs::GetFloat(const std::string& key, float defaultValue) {
     const Entry* e = Find(key, true);
     return e ? std::bit_cast<float>(e->bits) : defaultValue;
 }
 
-void PlayerPrefs::SetFloat(const std::string& key, float value) { Put(key, {true, std::bit_cast<uint32_t>(value)}); }
+void PlayerPrefs::SetFloat(const std::string& key, float value) {
+    Put(key, {true, std::bit_cast<uint32_t>(value)});
+}
 
 bool PlayerPrefs::HasKey(const std::string& key) { return Use().entries.count(key) > 0; }
 

@@ -31,7 +31,9 @@ template <class F>
 void ForEachPixel(const ArtImage& image, F&& f) {
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x)
-            f(x, y, Vector2{(x + 0.5f) / static_cast<float>(image.width), (y + 0.5f) / static_cast<float>(image.height)});
+            f(x, y,
+              Vector2{(x + 0.5f) / static_cast<float>(image.width),
+                      (y + 0.5f) / static_cast<float>(image.height)});
 }
 }  // namespace
 
@@ -66,7 +68,8 @@ namespace sdf {
 float Circle(Vector2 p, Vector2 centre, float radius) { return (p - centre).magnitude() - radius; }
 
 float RoundedBox(Vector2 p, Vector2 centre, Vector2 halfSize, float radius) {
-    Vector2 q{std::fabs(p.x - centre.x) - halfSize.x + radius, std::fabs(p.y - centre.y) - halfSize.y + radius};
+    Vector2 q{std::fabs(p.x - centre.x) - halfSize.x + radius,
+              std::fabs(p.y - centre.y) - halfSize.y + radius};
     Vector2 outside{std::max(q.x, 0.0f), std::max(q.y, 0.0f)};
     return outside.magnitude() + std::min(std::max(q.x, q.y), 0.0f) - radius;
 }
@@ -84,7 +87,7 @@ float Polygon(Vector2 p, const std::vector<Vector2>& v) {
         Vector2 e = v[j] - v[i], w = p - v[i];
         Vector2 b = w - e * mathf::Clamp01(Vector2::Dot(w, e) / std::max(Vector2::Dot(e, e), 1e-12f));
         d = std::min(d, Vector2::Dot(b, b));
-        bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);
@@ -182,16 +185,26 @@ std::vector<ArtDefinition> BuiltIns() {
     };
 
     add("square", 16, 16, [](ArtCanvas& c) { c.Paint([](Vector2) { return kWhite; }); });
-    add("circle", 128, 128, [](ArtCanvas& c) { c.Fill([&](Vector2 p) { return sdf::Circle(p, mid, 0.49f); }, kWhite); });
-    add("block", 128, 128, [](ArtCanvas& c) {
-        NeonSolid(c, [&](Vector2 p) { return sdf::RoundedBox(p, mid, {0.5f, 0.5f}, 0.16f); }, 0.07f);
-    }, {}, 28.0f);
+    add("circle", 128, 128,
+        [](ArtCanvas& c) { c.Fill([&](Vector2 p) { return sdf::Circle(p, mid, 0.49f); }, kWhite); });
+    add(
+        "block", 128, 128,
+        [](ArtCanvas& c) {
+            NeonSolid(
+                c,
+                [&](Vector2 p) {
+                    return sdf::RoundedBox(p, mid, {0.5f, 0.5f}, 0.16f);
+                },
+                0.07f);
+        },
+        {}, 28.0f);
     add("spike", 128, 128, [](ArtCanvas& c) {
         NeonSolid(c, Poly({{0.04f, 0.0f}, {0.96f, 0.0f}, {0.5f, 0.98f}}), 0.06f);
     });
     add("lava", 128, 128, [](ArtCanvas& c) {
         auto surface = [](Vector2 p) {
-            float wave = 0.86f + 0.05f * std::sin(p.x * 2.0f * kPi * 2.0f) + 0.025f * std::sin(p.x * 2.0f * kPi * 5.0f + 1.3f);
+            float wave = 0.86f + 0.05f * std::sin(p.x * 2.0f * kPi * 2.0f) +
+                         0.025f * std::sin(p.x * 2.0f * kPi * 5.0f + 1.3f);
             return p.y - wave;
         };
         c.Paint([&](Vector2 p) {
@@ -199,21 +212,24 @@ std::vector<ArtDefinition> BuiltIns() {
             float heat = 0.55f + 0.45f * p.y;
             return Color{1, 1, 1, heat};
         });
-        for (Vector2 b : {Vector2{0.25f, 0.35f}, Vector2{0.62f, 0.55f}, Vector2{0.8f, 0.22f}, Vector2{0.42f, 0.7f}})
+        for (Vector2 b :
+             {Vector2{0.25f, 0.35f}, Vector2{0.62f, 0.55f}, Vector2{0.8f, 0.22f}, Vector2{0.42f, 0.7f}})
             c.Stroke([b](Vector2 p) { return sdf::Circle(p, b, 0.06f); }, 0.02f, White(0.9f));
         c.Stroke(surface, 0.05f, kWhite);
     });
     // The player: a bright core with a rim and a wide halo (the sprite's size is the core).
-    add("ball", 256, 256, [](ArtCanvas& c) {
-        auto core = [&](Vector2 p) { return sdf::Circle(p, mid, 0.25f); };
-        c.Glow(core, 0.25f, White(0.55f));
-        c.Fill(core, White(0.75f));
-        c.Paint([&](Vector2 p) {
-            float r = (p - Vector2{0.45f, 0.55f}).magnitude() / 0.2f;
-            return Color{1, 1, 1, r < 1 ? (1 - r) * 0.9f : 0.0f};
-        });
-        c.Stroke(Offset(core, 0.015f), 0.03f, kWhite);
-    }, {0.25f, 0.25f, 0.5f, 0.5f});
+    add("ball", 256, 256,
+        [](ArtCanvas& c) {
+            auto core = [&](Vector2 p) { return sdf::Circle(p, mid, 0.25f); };
+            c.Glow(core, 0.25f, White(0.55f));
+            c.Fill(core, White(0.75f));
+            c.Paint([&](Vector2 p) {
+                float r = (p - Vector2{0.45f, 0.55f}).magnitude() / 0.2f;
+                return Color{1, 1, 1, r < 1 ? (1 - r) * 0.9f : 0.0f};
+            });
+            c.Stroke(Offset(core, 0.015f), 0.03f, kWhite);
+        },
+        {0.25f, 0.25f, 0.5f, 0.5f});
     add("glow", 128, 128, [](ArtCanvas& c) {
         c.Paint([&](Vector2 p) {
             float r = mathf::Clamp01((p - mid).magnitude() / 0.5f);
@@ -241,7 +257,13 @@ std::vector<ArtDefinition> BuiltIns() {
         c.Fill(chevron, kWhite);
     });
     add("arrow", 128, 128, [](ArtCanvas& c) {
-        D arrow = Poly({{0.1f, 0.38f}, {0.55f, 0.38f}, {0.55f, 0.15f}, {0.95f, 0.5f}, {0.55f, 0.85f}, {0.55f, 0.62f}, {0.1f, 0.62f}});
+        D arrow = Poly({{0.1f, 0.38f},
+                        {0.55f, 0.38f},
+                        {0.55f, 0.15f},
+                        {0.95f, 0.5f},
+                        {0.55f, 0.85f},
+                        {0.55f, 0.62f},
+                        {0.1f, 0.62f}});
         c.Glow(arrow, 0.08f, White(0.4f));
         NeonSolid(c, arrow, 0.045f);
     });
@@ -271,18 +293,38 @@ std::vector<ArtDefinition> BuiltIns() {
             return Color{1, 1, 1, core * core};
         });
     });
-    add("gradient", 8, 64, [](ArtCanvas& c) { c.Paint([](Vector2 p) { return Color{1, 1, 1, 1.0f - p.y}; }); });
+    add("gradient", 8, 64, [](ArtCanvas& c) {
+        c.Paint([](Vector2 p) { return Color{1, 1, 1, 1.0f - p.y}; });
+    });
 
     // UI: nine-sliced panels and buttons, the slider knob.
-    add("panel", 96, 96, [](ArtCanvas& c) {
-        c.Fill([&](Vector2 p) { return sdf::RoundedBox(p, mid, {0.49f, 0.49f}, 0.26f); }, kWhite);
-    }, {}, 30.0f);
-    add("panel_outline", 96, 96, [](ArtCanvas& c) {
-        c.Stroke([&](Vector2 p) { return sdf::RoundedBox(p, mid, {0.46f, 0.46f}, 0.24f); }, 0.04f, kWhite);
-    }, {}, 30.0f);
-    add("button", 96, 96, [](ArtCanvas& c) {
-        NeonSolid(c, [&](Vector2 p) { return sdf::RoundedBox(p, mid, {0.49f, 0.49f}, 0.3f); }, 0.045f);
-    }, {}, 32.0f);
+    add(
+        "panel", 96, 96,
+        [](ArtCanvas& c) {
+            c.Fill([&](Vector2 p) { return sdf::RoundedBox(p, mid, {0.49f, 0.49f}, 0.26f); }, kWhite);
+        },
+        {}, 30.0f);
+    add(
+        "panel_outline", 96, 96,
+        [](ArtCanvas& c) {
+            c.Stroke(
+                [&](Vector2 p) {
+                    return sdf::RoundedBox(p, mid, {0.46f, 0.46f}, 0.24f);
+                },
+                0.04f, kWhite);
+        },
+        {}, 30.0f);
+    add(
+        "button", 96, 96,
+        [](ArtCanvas& c) {
+            NeonSolid(
+                c,
+                [&](Vector2 p) {
+                    return sdf::RoundedBox(p, mid, {0.49f, 0.49f}, 0.3f);
+                },
+                0.045f);
+        },
+        {}, 32.0f);
     add("knob", 64, 64, [](ArtCanvas& c) {
         auto knob = [&](Vector2 p) { return sdf::Circle(p, mid, 0.4f); };
         c.Glow(knob, 0.1f, White(0.4f));
@@ -291,49 +333,85 @@ std::vector<ArtDefinition> BuiltIns() {
 
     // Icons.
     out.push_back(Icon("icon_play", Poly({{0.3f, 0.18f}, {0.82f, 0.5f}, {0.3f, 0.82f}})));
-    out.push_back(Icon("icon_pause", Union(Bar({0.36f, 0.22f}, {0.36f, 0.78f}, 0.07f), Bar({0.64f, 0.22f}, {0.64f, 0.78f}, 0.07f))));
-    out.push_back(Icon("icon_home", Union(Poly({{0.12f, 0.5f}, {0.5f, 0.86f}, {0.88f, 0.5f}}),
-                                           Subtract([](Vector2 p) { return sdf::RoundedBox(p, {0.5f, 0.34f}, {0.26f, 0.2f}, 0.02f); },
-                                                    [](Vector2 p) { return sdf::RoundedBox(p, {0.5f, 0.26f}, {0.07f, 0.12f}, 0.01f); }))));
-    out.push_back(Icon("icon_retry", Union(Subtract([](Vector2 p) { return std::fabs(sdf::Circle(p, {0.5f, 0.5f}, 0.28f)) - 0.055f; },
-                                                    Poly({{0.5f, 0.5f}, {1.0f, 0.5f}, {1.0f, 1.0f}})),
-                                           Poly({{0.64f, 0.5f}, {0.92f, 0.5f}, {0.78f, 0.7f}}))));
+    out.push_back(Icon("icon_pause", Union(Bar({0.36f, 0.22f}, {0.36f, 0.78f}, 0.07f),
+                                           Bar({0.64f, 0.22f}, {0.64f, 0.78f}, 0.07f))));
+    out.push_back(
+        Icon("icon_home", Union(Poly({{0.12f, 0.5f}, {0.5f, 0.86f}, {0.88f, 0.5f}}),
+                                Subtract(
+                                    [](Vector2 p) {
+                                        return sdf::RoundedBox(p, {0.5f, 0.34f}, {0.26f, 0.2f}, 0.02f);
+                                    },
+                                    [](Vector2 p) {
+                                        return sdf::RoundedBox(p, {0.5f, 0.26f}, {0.07f, 0.12f}, 0.01f);
+                                    }))));
+    out.push_back(
+        Icon("icon_retry", Union(Subtract(
+                                     [](Vector2 p) {
+                                         return std::fabs(sdf::Circle(p, {0.5f, 0.5f}, 0.28f)) - 0.055f;
+                                     },
+                                     Poly({{0.5f, 0.5f}, {1.0f, 0.5f}, {1.0f, 1.0f}})),
+                                 Poly({{0.64f, 0.5f}, {0.92f, 0.5f}, {0.78f, 0.7f}}))));
     out.push_back(Icon("icon_music", Note()));
     out.push_back(Icon("icon_music_off", Union(Subtract(Note(), Bar({0.15f, 0.85f}, {0.85f, 0.15f}, 0.07f)),
-                                                Bar({0.15f, 0.85f}, {0.85f, 0.15f}, 0.035f))));
+                                               Bar({0.15f, 0.85f}, {0.85f, 0.15f}, 0.035f))));
     out.push_back(Icon("icon_settings", Gear()));
-    out.push_back(Icon("icon_edit", Union(Bar({0.28f, 0.28f}, {0.74f, 0.74f}, 0.08f), Poly({{0.16f, 0.16f}, {0.3f, 0.2f}, {0.2f, 0.3f}}))));
-    out.push_back(Icon("icon_delete", Union(Subtract([](Vector2 p) { return sdf::RoundedBox(p, {0.5f, 0.42f}, {0.22f, 0.28f}, 0.04f); },
-                                                     Union(Bar({0.42f, 0.26f}, {0.42f, 0.56f}, 0.025f), Bar({0.58f, 0.26f}, {0.58f, 0.56f}, 0.025f))),
-                                            Bar({0.22f, 0.76f}, {0.78f, 0.76f}, 0.04f))));
-    out.push_back(Icon("icon_upload", Union(Union(Poly({{0.5f, 0.86f}, {0.76f, 0.58f}, {0.24f, 0.58f}}), Bar({0.5f, 0.62f}, {0.5f, 0.34f}, 0.06f)),
+    out.push_back(Icon("icon_edit", Union(Bar({0.28f, 0.28f}, {0.74f, 0.74f}, 0.08f),
+                                          Poly({{0.16f, 0.16f}, {0.3f, 0.2f}, {0.2f, 0.3f}}))));
+    out.push_back(
+        Icon("icon_delete", Union(Subtract(
+                                      [](Vector2 p) {
+                                          return sdf::RoundedBox(p, {0.5f, 0.42f}, {0.22f, 0.28f}, 0.04f);
+                                      },
+                                      Union(Bar({0.42f, 0.26f}, {0.42f, 0.56f}, 0.025f),
+                                            Bar({0.58f, 0.26f}, {0.58f, 0.56f}, 0.025f))),
+                                  Bar({0.22f, 0.76f}, {0.78f, 0.76f}, 0.04f))));
+    out.push_back(Icon("icon_upload", Union(Union(Poly({{0.5f, 0.86f}, {0.76f, 0.58f}, {0.24f, 0.58f}}),
+                                                  Bar({0.5f, 0.62f}, {0.5f, 0.34f}, 0.06f)),
                                             Bar({0.2f, 0.18f}, {0.8f, 0.18f}, 0.05f))));
-    out.push_back(Icon("icon_download", Union(Union(Poly({{0.5f, 0.3f}, {0.76f, 0.58f}, {0.24f, 0.58f}}), Bar({0.5f, 0.54f}, {0.5f, 0.84f}, 0.06f)),
+    out.push_back(Icon("icon_download", Union(Union(Poly({{0.5f, 0.3f}, {0.76f, 0.58f}, {0.24f, 0.58f}}),
+                                                    Bar({0.5f, 0.54f}, {0.5f, 0.84f}, 0.06f)),
                                               Bar({0.2f, 0.16f}, {0.8f, 0.16f}, 0.05f))));
-    out.push_back(Icon("icon_close", Union(Bar({0.24f, 0.24f}, {0.76f, 0.76f}, 0.065f), Bar({0.24f, 0.76f}, {0.76f, 0.24f}, 0.065f))));
-    out.push_back(Icon("icon_check", Union(Bar({0.2f, 0.52f}, {0.42f, 0.28f}, 0.07f), Bar({0.42f, 0.28f}, {0.82f, 0.74f}, 0.07f))));
-    out.push_back(Icon("icon_plus", Union(Bar({0.5f, 0.2f}, {0.5f, 0.8f}, 0.07f), Bar({0.2f, 0.5f}, {0.8f, 0.5f}, 0.07f))));
+    out.push_back(Icon("icon_close", Union(Bar({0.24f, 0.24f}, {0.76f, 0.76f}, 0.065f),
+                                           Bar({0.24f, 0.76f}, {0.76f, 0.24f}, 0.065f))));
+    out.push_back(Icon("icon_check", Union(Bar({0.2f, 0.52f}, {0.42f, 0.28f}, 0.07f),
+                                           Bar({0.42f, 0.28f}, {0.82f, 0.74f}, 0.07f))));
+    out.push_back(Icon(
+        "icon_plus", Union(Bar({0.5f, 0.2f}, {0.5f, 0.8f}, 0.07f), Bar({0.2f, 0.5f}, {0.8f, 0.5f}, 0.07f))));
     out.push_back(Icon("icon_minus", Bar({0.2f, 0.5f}, {0.8f, 0.5f}, 0.07f)));
-    out.push_back(Icon("icon_back", Union(Poly({{0.14f, 0.5f}, {0.46f, 0.8f}, {0.46f, 0.2f}}), Bar({0.4f, 0.5f}, {0.84f, 0.5f}, 0.07f))));
-    out.push_back(Icon("icon_next", Union(Poly({{0.86f, 0.5f}, {0.54f, 0.8f}, {0.54f, 0.2f}}), Bar({0.16f, 0.5f}, {0.6f, 0.5f}, 0.07f))));
-    out.push_back(Icon("icon_search", Union([](Vector2 p) { return std::fabs(sdf::Circle(p, {0.42f, 0.58f}, 0.22f)) - 0.055f; },
-                                            Bar({0.58f, 0.42f}, {0.82f, 0.18f}, 0.07f))));
-    out.push_back(Icon("icon_lock", Union([](Vector2 p) { return sdf::RoundedBox(p, {0.5f, 0.34f}, {0.26f, 0.2f}, 0.04f); },
-                                          [](Vector2 p) {
-                                              float arc = std::fabs(sdf::Circle(p, {0.5f, 0.56f}, 0.17f)) - 0.05f;
-                                              return p.y < 0.5f ? 1.0f : arc;
-                                          })));
-    out.push_back(Icon("icon_info", Union(Bar({0.5f, 0.2f}, {0.5f, 0.56f}, 0.07f), [](Vector2 p) { return sdf::Circle(p, {0.5f, 0.76f}, 0.08f); })));
-    out.push_back(Icon("icon_folder", Poly({{0.12f, 0.2f}, {0.88f, 0.2f}, {0.88f, 0.7f}, {0.5f, 0.7f}, {0.42f, 0.8f}, {0.12f, 0.8f}})));
+    out.push_back(Icon("icon_back", Union(Poly({{0.14f, 0.5f}, {0.46f, 0.8f}, {0.46f, 0.2f}}),
+                                          Bar({0.4f, 0.5f}, {0.84f, 0.5f}, 0.07f))));
+    out.push_back(Icon("icon_next", Union(Poly({{0.86f, 0.5f}, {0.54f, 0.8f}, {0.54f, 0.2f}}),
+                                          Bar({0.16f, 0.5f}, {0.6f, 0.5f}, 0.07f))));
+    out.push_back(
+        Icon("icon_search", Union(
+                                [](Vector2 p) {
+                                    return std::fabs(sdf::Circle(p, {0.42f, 0.58f}, 0.22f)) - 0.055f;
+                                },
+                                Bar({0.58f, 0.42f}, {0.82f, 0.18f}, 0.07f))));
+    out.push_back(
+        Icon("icon_lock", Union(
+                              [](Vector2 p) {
+                                  return sdf::RoundedBox(p, {0.5f, 0.34f}, {0.26f, 0.2f}, 0.04f);
+                              },
+                              [](Vector2 p) {
+                                  float arc = std::fabs(sdf::Circle(p, {0.5f, 0.56f}, 0.17f)) - 0.05f;
+                                  return p.y < 0.5f ? 1.0f : arc;
+                              })));
+    out.push_back(Icon("icon_info", Union(Bar({0.5f, 0.2f}, {0.5f, 0.56f}, 0.07f), [](Vector2 p) {
+                           return sdf::Circle(p, {0.5f, 0.76f}, 0.08f);
+                       })));
+    out.push_back(Icon(
+        "icon_folder",
+        Poly({{0.12f, 0.2f}, {0.88f, 0.2f}, {0.88f, 0.7f}, {0.5f, 0.7f}, {0.42f, 0.8f}, {0.12f, 0.8f}})));
     out.push_back(Icon("icon_star", Poly([] {
-        std::vector<Vector2> pts;
-        for (int i = 0; i < 10; ++i) {
-            float a = kPi / 2 + static_cast<float>(i) * kPi / 5;
-            float r = i % 2 == 0 ? 0.42f : 0.17f;
-            pts.push_back({0.5f + r * std::cos(a), 0.5f + r * std::sin(a)});
-        }
-        return pts;
-    }())));
+                           std::vector<Vector2> pts;
+                           for (int i = 0; i < 10; ++i) {
+                               float a = kPi / 2 + static_cast<float>(i) * kPi / 5;
+                               float r = i % 2 == 0 ? 0.42f : 0.17f;
+                               pts.push_back({0.5f + r * std::cos(a), 0.5f + r * std::sin(a)});
+                           }
+                           return pts;
+                       }())));
     return out;
 }
 
@@ -361,7 +439,8 @@ void ArtCatalogue::Register(ArtDefinition definition) {
 }
 
 bool ArtCatalogue::Has(const std::string& key) const {
-    return std::any_of(definitions_.begin(), definitions_.end(), [&](const ArtDefinition& d) { return d.key == key; });
+    return std::any_of(definitions_.begin(), definitions_.end(),
+                       [&](const ArtDefinition& d) { return d.key == key; });
 }
 
 const ArtDefinition& ArtCatalogue::Definition(const std::string& key) const {

@@ -26,7 +26,8 @@ std::vector<Camera*> Camera::allCameras() {
     std::vector<Camera*> out;
     for (Camera* c : RenderRegistry::Of().cameras)
         if (c->isActiveAndEnabled()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     return out;
 }
 
@@ -47,7 +48,9 @@ Camera* Camera::main() {
 
 float Camera::pixelWidth() const { return static_cast<float>(Screen::width) * rectWidth; }
 float Camera::pixelHeight() const { return static_cast<float>(Screen::height) * rectHeight; }
-Vector2 Camera::pixelOrigin() const { return {static_cast<float>(Screen::width) * rectX, static_cast<float>(Screen::height) * rectY}; }
+Vector2 Camera::pixelOrigin() const {
+    return {static_cast<float>(Screen::width) * rectX, static_cast<float>(Screen::height) * rectY};
+}
 float Camera::aspect() const {
     float h = pixelHeight();
     return h > 0.0f ? pixelWidth() / h : 1.0f;
@@ -56,8 +59,8 @@ float Camera::aspect() const {
 namespace {
 struct View {
     Vector3 centre;
-    float c, s;        // cos / sin of the camera's rotation
-    float hx, hy;      // half extents in world units
+    float c, s;    // cos / sin of the camera's rotation
+    float hx, hy;  // half extents in world units
 };
 View ViewOf(const Camera& cam) {
     View v;
@@ -128,7 +131,8 @@ Camera::ViewBounds Camera::viewBounds() const {
 void VirtualCamera::OnEnable() {
     auto& registry = RenderRegistry::Of();
     enableOrder_ = registry.NextSequence();
-    if (std::find(registry.virtualCameras.begin(), registry.virtualCameras.end(), this) == registry.virtualCameras.end())
+    if (std::find(registry.virtualCameras.begin(), registry.virtualCameras.end(), this) ==
+        registry.virtualCameras.end())
         registry.virtualCameras.push_back(this);
 }
 
@@ -137,7 +141,8 @@ void VirtualCamera::OnDisable() { std::erase(RenderRegistry::Of().virtualCameras
 bool VirtualCamera::IsLive() const {
     for (const VirtualCamera* other : RenderRegistry::Of().virtualCameras) {
         if (other == this || !other->isActiveAndEnabled()) continue;
-        if (other->priority > priority || (other->priority == priority && other->enableOrder_ > enableOrder_)) return false;
+        if (other->priority > priority || (other->priority == priority && other->enableOrder_ > enableOrder_))
+            return false;
     }
     return true;
 }
@@ -164,7 +169,8 @@ float Frame(float error, float dead, float soft, float extent, float damping, fl
 }
 
 float Noise(double t, float phase) {
-    return static_cast<float>(0.5 * std::sin(t * 2.0 * kPi * 1.7 + phase) + 0.3 * std::sin(t * 2.0 * kPi * 3.1 + phase * 2.3) +
+    return static_cast<float>(0.5 * std::sin(t * 2.0 * kPi * 1.7 + phase) +
+                              0.3 * std::sin(t * 2.0 * kPi * 3.1 + phase * 2.3) +
                               0.2 * std::sin(t * 2.0 * kPi * 5.3 + phase * 4.1));
 }
 }  // namespace
@@ -193,7 +199,8 @@ void VirtualCamera::LateUpdate() {
     initialised_ = true;
     if (amplitudeGain != 0.0f) {
         noiseTime_ += static_cast<double>(dt) * frequencyGain;
-        noiseOffset_ = {amplitudeGain * 0.3f * Noise(noiseTime_, 0.0f), amplitudeGain * 0.3f * Noise(noiseTime_, 1.9f), 0.0f};
+        noiseOffset_ = {amplitudeGain * 0.3f * Noise(noiseTime_, 0.0f),
+                        amplitudeGain * 0.3f * Noise(noiseTime_, 1.9f), 0.0f};
         noiseRoll_ = amplitudeGain * 0.6f * Noise(noiseTime_, 3.7f);
     } else {
         noiseOffset_ = {};
@@ -203,7 +210,8 @@ void VirtualCamera::LateUpdate() {
     Camera* cam = Camera::main();
     if (!cam) return;
     cam->orthographicSize = orthographicSize;
-    cam->transform()->SetPositionAndRotation(transform()->position() + noiseOffset_, transform()->eulerZ() + noiseRoll_);
+    cam->transform()->SetPositionAndRotation(transform()->position() + noiseOffset_,
+                                             transform()->eulerZ() + noiseRoll_);
 }
 
 // ---------------------------------------------------------------- volume, settings

@@ -28,7 +28,8 @@ void ArtAtlas::Build(ArtCatalogue& catalogue) {
     catalogueVersion_ = catalogue.version();
     std::vector<size_t> order(entries.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return entries[a].image.height > entries[b].image.height; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return entries[a].image.height > entries[b].image.height; });
 
     const int width = 2048;
     struct Place {
@@ -59,15 +60,18 @@ void ArtAtlas::Build(ArtCatalogue& catalogue) {
         for (int ty = -kPadding; ty < img.height + kPadding; ++ty)
             for (int tx = -kPadding; tx < img.width + kPadding; ++tx) {
                 int sx = std::clamp(tx, 0, img.width - 1), sy = std::clamp(ty, 0, img.height - 1);
-                size_t src = (static_cast<size_t>(sy) * static_cast<size_t>(img.width) + static_cast<size_t>(sx)) * 4;
+                size_t src =
+                    (static_cast<size_t>(sy) * static_cast<size_t>(img.width) + static_cast<size_t>(sx)) * 4;
                 size_t dst = (static_cast<size_t>(p.y + kPadding + ty) * static_cast<size_t>(width_) +
-                              static_cast<size_t>(p.x + kPadding + tx)) * 4;
+                              static_cast<size_t>(p.x + kPadding + tx)) *
+                             4;
                 std::memcpy(&pixels_[dst], &img.pixels[src], 4);
             }
         AtlasRegion r;
         const float W = static_cast<float>(width_), H = static_cast<float>(height_);
         r.uvMin = {static_cast<float>(p.x + kPadding) / W, static_cast<float>(p.y + kPadding) / H};
-        r.uvMax = {static_cast<float>(p.x + kPadding + img.width) / W, static_cast<float>(p.y + kPadding + img.height) / H};
+        r.uvMax = {static_cast<float>(p.x + kPadding + img.width) / W,
+                   static_cast<float>(p.y + kPadding + img.height) / H};
         r.content = entries[i].definition.content;
         std::copy(std::begin(entries[i].definition.border), std::end(entries[i].definition.border), r.border);
         r.width = img.width;
@@ -122,23 +126,24 @@ void DrawContext::Quad(const Vector2 p[4], const Vector2 uv[4], Color color, Ble
     Extend();
 }
 
-void DrawContext::Quad(const Matrix4x4& m, Vector2 min, Vector2 max, Vector2 uvMin, Vector2 uvMax, Color color,
-                       BlendMode blend, uint8_t mode) {
+void DrawContext::Quad(const Matrix4x4& m, Vector2 min, Vector2 max, Vector2 uvMin, Vector2 uvMax,
+                       Color color, BlendMode blend, uint8_t mode) {
     Vector2 p[4] = {m.MultiplyPoint({min.x, min.y, 0}).xy(), m.MultiplyPoint({max.x, min.y, 0}).xy(),
                     m.MultiplyPoint({max.x, max.y, 0}).xy(), m.MultiplyPoint({min.x, max.y, 0}).xy()};
     Vector2 uv[4] = {{uvMin.x, uvMin.y}, {uvMax.x, uvMin.y}, {uvMax.x, uvMax.y}, {uvMin.x, uvMax.y}};
     Quad(p, uv, color, blend, mode);
 }
 
-void DrawContext::Sliced(const Matrix4x4& m, Vector2 min, Vector2 max, const AtlasRegion& r, float unitsPerPixel,
-                         Color color, BlendMode blend) {
+void DrawContext::Sliced(const Matrix4x4& m, Vector2 min, Vector2 max, const AtlasRegion& r,
+                         float unitsPerPixel, Color color, BlendMode blend) {
     const float* b = r.border;
     if (b[0] + b[1] + b[2] + b[3] <= 0.0f || r.width <= 0) {
         Quad(m, min, max, r.uvMin, r.uvMax, color, blend);
         return;
     }
     // Border sizes in local units, shrunk together when the rectangle is smaller than both.
-    float l = b[0] * unitsPerPixel, bo = b[1] * unitsPerPixel, ri = b[2] * unitsPerPixel, t = b[3] * unitsPerPixel;
+    float l = b[0] * unitsPerPixel, bo = b[1] * unitsPerPixel, ri = b[2] * unitsPerPixel,
+          t = b[3] * unitsPerPixel;
     float w = max.x - min.x, h = max.y - min.y;
     if (l + ri > w && l + ri > 0) {
         float k = w / (l + ri);
@@ -159,12 +164,13 @@ void DrawContext::Sliced(const Matrix4x4& m, Vector2 min, Vector2 max, const Atl
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
             if (xs[i + 1] - xs[i] <= 1e-6f || ys[j + 1] - ys[j] <= 1e-6f) continue;
-            Quad(m, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, color, blend);
+            Quad(m, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, color,
+                 blend);
         }
 }
 
-void DrawContext::Strip(const std::vector<Vector3>& pts, const std::vector<float>& widths, const std::vector<Color>& colors,
-                        const AtlasRegion& r, BlendMode blend, bool loop) {
+void DrawContext::Strip(const std::vector<Vector3>& pts, const std::vector<float>& widths,
+                        const std::vector<Color>& colors, const AtlasRegion& r, BlendMode blend, bool loop) {
     const size_t n = pts.size();
     if (n < 2) return;
     std::vector<Vector2> normals(n);
@@ -180,8 +186,10 @@ void DrawContext::Strip(const std::vector<Vector3>& pts, const std::vector<float
         size_t i = s, j = (s + 1) % n;
         Vector2 a = pts[i].xy(), b = pts[j].xy();
         Vector2 na = normals[i] * (widths[i] * 0.5f), nb = normals[j] * (widths[j] * 0.5f);
-        float u0 = r.uvMin.x + (r.uvMax.x - r.uvMin.x) * (static_cast<float>(s) / static_cast<float>(segments));
-        float u1 = r.uvMin.x + (r.uvMax.x - r.uvMin.x) * (static_cast<float>(s + 1) / static_cast<float>(segments));
+        float u0 =
+            r.uvMin.x + (r.uvMax.x - r.uvMin.x) * (static_cast<float>(s) / static_cast<float>(segments));
+        float u1 =
+            r.uvMin.x + (r.uvMax.x - r.uvMin.x) * (static_cast<float>(s + 1) / static_cast<float>(segments));
         Vector2 p[4] = {a - na, b - nb, b + nb, a + na};
         Vector2 uv[4] = {{u0, r.uvMin.y}, {u1, r.uvMin.y}, {u1, r.uvMax.y}, {u0, r.uvMax.y}};
         // One colour per quad vertex pair: write the quad, then fix the colours of its far end.
@@ -198,22 +206,24 @@ void DrawContext::Strip(const std::vector<Vector3>& pts, const std::vector<float
     }
 }
 
-void DrawContext::Text(const Matrix4x4& m, const TextLayout& layout, Vector2 offset, Color color, BlendMode blend) {
+void DrawContext::Text(const Matrix4x4& m, const TextLayout& layout, Vector2 offset, Color color,
+                       BlendMode blend) {
     for (const GlyphQuad& q : layout.quads)
         Quad(m, q.min + offset, q.max + offset, q.uvMin, q.uvMax, color, blend, kModeText);
 }
 
 // ---------------------------------------------------------------- tilemap chunks
 
-void BuildChunkMesh(const engine::Tilemap& tilemap, const engine::Tilemap::Chunk& chunk, const ArtAtlas& atlas,
-                    std::vector<Vertex>& out) {
+void BuildChunkMesh(const engine::Tilemap& tilemap, const engine::Tilemap::Chunk& chunk,
+                    const ArtAtlas& atlas, std::vector<Vertex>& out) {
     out.clear();
     const Vector3 cell = tilemap.cellSize();
     const Vector3 anchor = tilemap.tileAnchor;
     out.reserve(static_cast<size_t>(chunk.tileCount()) * 4);
     const std::string* lastArt = nullptr;
     const AtlasRegion* region = nullptr;
-    chunk.ForEachCell([&](Vector3Int pos, const TileBase* tile, const Color& color, const Matrix4x4& transform) {
+    chunk.ForEachCell([&](Vector3Int pos, const TileBase* tile, const Color& color,
+                          const Matrix4x4& transform) {
         const Sprite* sprite = tile->sprite.get();
         if (!sprite) return;
         if (!lastArt || *lastArt != sprite->art) {
@@ -227,13 +237,15 @@ void BuildChunkMesh(const engine::Tilemap& tilemap, const engine::Tilemap::Chunk
         Vector2 full{size.x / r.content.w, size.y / r.content.h};
         Vector2 min{lo.x - r.content.x * full.x, lo.y - r.content.y * full.y};
         Vector2 max{min.x + full.x, min.y + full.y};
-        Vector3 at{(static_cast<float>(pos.x) + anchor.x) * cell.x, (static_cast<float>(pos.y) + anchor.y) * cell.y, 0.0f};
+        Vector3 at{(static_cast<float>(pos.x) + anchor.x) * cell.x,
+                   (static_cast<float>(pos.y) + anchor.y) * cell.y, 0.0f};
         Color c = color * sprite->tint;
         Vertex v{};
         PackColor(v, c, BlendMode::Alpha);
         v.mode = kModeArt;
         const Vector2 corners[4] = {{min.x, min.y}, {max.x, min.y}, {max.x, max.y}, {min.x, max.y}};
-        const Vector2 uvs[4] = {{r.uvMin.x, r.uvMin.y}, {r.uvMax.x, r.uvMin.y}, {r.uvMax.x, r.uvMax.y}, {r.uvMin.x, r.uvMax.y}};
+        const Vector2 uvs[4] = {
+            {r.uvMin.x, r.uvMin.y}, {r.uvMax.x, r.uvMin.y}, {r.uvMax.x, r.uvMax.y}, {r.uvMin.x, r.uvMax.y}};
         const bool identity = transform == Matrix4x4::identity();
         for (int k = 0; k < 4; ++k) {
             Vector3 p{corners[k].x, corners[k].y, 0.0f};

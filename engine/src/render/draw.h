@@ -40,7 +40,7 @@ struct AtlasRegion {
 // All pictures packed into one premultiplied RGBA8 image (rows bottom-up), with a few pixels of
 // edge extrusion around each so filtering and mipmaps do not bleed.
 class ArtAtlas {
-public:
+   public:
     static constexpr int kPadding = 4;
     void Build(ArtCatalogue& catalogue);
     bool built() const { return width_ > 0; }
@@ -50,7 +50,7 @@ public:
     const std::vector<uint8_t>& pixels() const { return pixels_; }
     unsigned catalogueVersion() const { return catalogueVersion_; }
 
-private:
+   private:
     std::unordered_map<std::string, AtlasRegion> regions_;
     AtlasRegion fallback_;
     std::vector<uint8_t> pixels_;
@@ -75,7 +75,7 @@ struct DrawCommand {
 
 // Geometry sink of one camera pass (world) or of the UI.
 class DrawContext {
-public:
+   public:
     DrawContext(const ArtAtlas& atlas, std::vector<Vertex>& vertices, std::vector<DrawCommand>& commands)
         : atlas_(atlas), vertices_(vertices), commands_(commands) {}
     virtual ~DrawContext() = default;
@@ -94,10 +94,12 @@ public:
     void Sliced(const Matrix4x4& m, Vector2 min, Vector2 max, const AtlasRegion& region, float unitsPerPixel,
                 Color color, BlendMode blend);
     // A ribbon through `points` with per-point widths and colours.
-    void Strip(const std::vector<Vector3>& points, const std::vector<float>& widths, const std::vector<Color>& colors,
-               const AtlasRegion& region, BlendMode blend, bool loop = false);
+    void Strip(const std::vector<Vector3>& points, const std::vector<float>& widths,
+               const std::vector<Color>& colors, const AtlasRegion& region, BlendMode blend,
+               bool loop = false);
     // Text laid out in local units of `m`, placed with `offset`.
-    void Text(const Matrix4x4& m, const TextLayout& layout, Vector2 offset, Color color, BlendMode blend = BlendMode::Alpha);
+    void Text(const Matrix4x4& m, const TextLayout& layout, Vector2 offset, Color color,
+              BlendMode blend = BlendMode::Alpha);
 
     // Clips what follows to a rectangle of the target in pixels (UI masks), or stops clipping.
     void SetClip(bool clip, Vector2 min = {}, Vector2 max = {});
@@ -108,7 +110,7 @@ public:
     size_t quadCount() const { return vertices_.size() / 4; }
     std::vector<DrawCommand>& commands() { return commands_; }
 
-protected:
+   protected:
     void Extend();  // opens or grows the last Quads command
     const ArtAtlas& atlas_;
     std::vector<Vertex>& vertices_;
@@ -116,12 +118,12 @@ protected:
 };
 
 // Builds the mesh of one tilemap chunk in the tilemap's local space: four vertices per cell.
-void BuildChunkMesh(const engine::Tilemap& tilemap, const engine::Tilemap::Chunk& chunk, const ArtAtlas& atlas,
-                    std::vector<Vertex>& out);
+void BuildChunkMesh(const engine::Tilemap& tilemap, const engine::Tilemap::Chunk& chunk,
+                    const ArtAtlas& atlas, std::vector<Vertex>& out);
 
 // Renderers enabled on active objects, and the live virtual cameras, of one World.
 class RenderRegistry : public EngineSystem {
-public:
+   public:
     static RenderRegistry& Of();  // of the running World
     void Add(Renderer* r);
     void Remove(Renderer* r);
@@ -131,7 +133,7 @@ public:
     std::vector<VirtualCamera*> virtualCameras;
     std::vector<Camera*> cameras;  // enabled, in enable order
 
-private:
+   private:
     std::vector<Renderer*> renderers_;
     unsigned long long sequence_ = 0;
 };

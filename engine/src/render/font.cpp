@@ -47,7 +47,8 @@ Font& Font::Default() {
     return font;
 }
 
-Font::Font(std::vector<uint8_t> ttf) : impl_(std::make_unique<Impl>()), atlas_(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0) {
+Font::Font(std::vector<uint8_t> ttf)
+    : impl_(std::make_unique<Impl>()), atlas_(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0) {
     impl_->data = std::move(ttf);
     if (impl_->data.empty()) return;
     const unsigned char* bytes = impl_->data.data();
@@ -85,7 +86,8 @@ std::vector<uint32_t> Font::DecodeUtf8(std::string_view s) {
             n = 3;
         } else if ((c >> 3) == 0x1E && i + 3 < s.size()) {
             cp = ((c & 0x07u) << 18) | ((static_cast<unsigned char>(s[i + 1]) & 0x3Fu) << 12) |
-                 ((static_cast<unsigned char>(s[i + 2]) & 0x3Fu) << 6) | (static_cast<unsigned char>(s[i + 3]) & 0x3Fu);
+                 ((static_cast<unsigned char>(s[i + 2]) & 0x3Fu) << 6) |
+                 (static_cast<unsigned char>(s[i + 3]) & 0x3Fu);
             n = 4;
         }
         out.push_back(cp);
@@ -106,8 +108,9 @@ const Font::Glyph& Font::GetGlyph(uint32_t cp) {
         g.present = true;
         g.advance = static_cast<float>(advance) * impl_->scale;
         int w = 0, h = 0, xoff = 0, yoff = 0;
-        unsigned char* sdfBitmap = stbtt_GetGlyphSDF(&impl_->info, impl_->scale, index, kSpread, 128,
-                                                     128.0f / static_cast<float>(kSpread), &w, &h, &xoff, &yoff);
+        unsigned char* sdfBitmap =
+            stbtt_GetGlyphSDF(&impl_->info, impl_->scale, index, kSpread, 128,
+                              128.0f / static_cast<float>(kSpread), &w, &h, &xoff, &yoff);
         if (sdfBitmap && w > 0 && h > 0) {
             if (shelfX_ + w + 1 > kAtlasSize) {
                 shelfX_ = 1;
@@ -115,12 +118,15 @@ const Font::Glyph& Font::GetGlyph(uint32_t cp) {
                 shelfHeight_ = 0;
             }
             if (shelfY_ + h + 1 > kAtlasSize) {
-                if (!atlasFullLogged_) Log::Warning("Font: the glyph atlas is full; further glyphs are not drawn");
+                if (!atlasFullLogged_)
+                    Log::Warning("Font: the glyph atlas is full; further glyphs are not drawn");
                 atlasFullLogged_ = true;
             } else {
                 for (int row = 0; row < h; ++row)
-                    std::memcpy(&atlas_[static_cast<size_t>(shelfY_ + row) * kAtlasSize + static_cast<size_t>(shelfX_)],
-                                sdfBitmap + static_cast<size_t>(row) * static_cast<size_t>(w), static_cast<size_t>(w));
+                    std::memcpy(&atlas_[static_cast<size_t>(shelfY_ + row) * kAtlasSize +
+                                        static_cast<size_t>(shelfX_)],
+                                sdfBitmap + static_cast<size_t>(row) * static_cast<size_t>(w),
+                                static_cast<size_t>(w));
                 const float S = static_cast<float>(kAtlasSize);
                 g.x0 = static_cast<float>(xoff);
                 g.y0 = static_cast<float>(-yoff - h);
@@ -141,7 +147,9 @@ const Font::Glyph& Font::GetGlyph(uint32_t cp) {
 
 float Font::Kern(uint32_t a, uint32_t b) const {
     if (!loaded_) return 0.0f;
-    return static_cast<float>(stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(a), static_cast<int>(b))) * impl_->scale;
+    return static_cast<float>(
+               stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(a), static_cast<int>(b))) *
+           impl_->scale;
 }
 
 float Font::LineHeight(float fontSize, float lineSpacing) const {

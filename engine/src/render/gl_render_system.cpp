@@ -248,17 +248,18 @@ class GlRenderSystem;
 
 // The world pass context: draws tilemaps from cached chunk meshes.
 class GlDrawContext final : public DrawContext {
-public:
-    GlDrawContext(GlRenderSystem& system, const detail::ArtAtlas& atlas, std::vector<Vertex>& v, std::vector<DrawCommand>& c)
+   public:
+    GlDrawContext(GlRenderSystem& system, const detail::ArtAtlas& atlas, std::vector<Vertex>& v,
+                  std::vector<DrawCommand>& c)
         : DrawContext(atlas, v, c), system_(system) {}
     void Tilemap(const TilemapRenderer& renderer, const engine::Tilemap& tilemap) override;
 
-private:
+   private:
     GlRenderSystem& system_;
 };
 
 class GlRenderSystem final : public RenderSystem {
-public:
+   public:
     bool Init();
     ~GlRenderSystem() override;
     bool isNull() const override { return false; }
@@ -267,11 +268,12 @@ public:
 
     void DrawTilemap(DrawContext& ctx, const TilemapRenderer& renderer, const engine::Tilemap& tilemap);
 
-private:
+   private:
     void UploadTextures();
     void EnsureIndices(size_t quads);
     void BindVertexLayout(GLuint vbo);
-    void Execute(const std::vector<Vertex>& vertices, const std::vector<DrawCommand>& commands, const Matrix4x4& viewProj);
+    void Execute(const std::vector<Vertex>& vertices, const std::vector<DrawCommand>& commands,
+                 const Matrix4x4& viewProj);
     void DrawWorld(int width, int height, bool& wantsPost);
     void PostProcess(int sceneW, int sceneH, int outW, int outH, bool apply);
     void SweepTilemaps();
@@ -298,7 +300,8 @@ void GlDrawContext::Tilemap(const TilemapRenderer& renderer, const engine::Tilem
 
 bool GlRenderSystem::Init() {
     if (epoxy_gl_version() < 33 && !(epoxy_is_desktop_gl() == 0 && epoxy_gl_version() >= 30)) {
-        Log::Error("Renderer: OpenGL 3.3 (or ES 3.0) is needed; this context has " + std::to_string(epoxy_gl_version()));
+        Log::Error("Renderer: OpenGL 3.3 (or ES 3.0) is needed; this context has " +
+                   std::to_string(epoxy_gl_version()));
         return false;
     }
     sprite_ = Link(kSpriteVs, kSpriteFs);
@@ -344,13 +347,17 @@ void GlRenderSystem::BindVertexLayout(GLuint vbo) {
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     const auto stride = static_cast<GLsizei>(sizeof(Vertex));
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, x)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(Vertex, x)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, u)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(Vertex, u)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(offsetof(Vertex, r)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<const void*>(offsetof(Vertex, r)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 1, GL_UNSIGNED_BYTE, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, mode)));
+    glVertexAttribPointer(3, 1, GL_UNSIGNED_BYTE, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(Vertex, mode)));
 }
 
 void GlRenderSystem::EnsureIndices(size_t quads) {
@@ -368,7 +375,8 @@ void GlRenderSystem::EnsureIndices(size_t quads) {
         p[5] = b;
     }
     glBindVertexArray(vao_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
+                 GL_STATIC_DRAW);
     indexQuads_ = n;
 }
 
@@ -378,7 +386,8 @@ void GlRenderSystem::UploadTextures() {
         atlas_.Build(catalogue);
         if (!artTexture_) glGenTextures(1, &artTexture_);
         glBindTexture(GL_TEXTURE_2D, artTexture_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas_.width(), atlas_.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, atlas_.pixels().data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas_.width(), atlas_.height(), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, atlas_.pixels().data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 2);  // the padding holds up to here
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -406,7 +415,8 @@ void GlRenderSystem::UploadTextures() {
     }
 }
 
-void GlRenderSystem::DrawTilemap(DrawContext& ctx, const TilemapRenderer& renderer, const engine::Tilemap& tilemap) {
+void GlRenderSystem::DrawTilemap(DrawContext& ctx, const TilemapRenderer& renderer,
+                                 const engine::Tilemap& tilemap) {
     TilemapCache& cache = tilemaps_[renderer.GetInstanceId().key()];
     cache.lastFrame = Time::frameCount;
     if (cache.tilemapVersion != tilemap.version() || cache.atlasStamp != atlasStamp_) {
@@ -420,7 +430,8 @@ void GlRenderSystem::DrawTilemap(DrawContext& ctx, const TilemapRenderer& render
             detail::BuildChunkMesh(tilemap, chunk, atlas_, verts);
             if (!mesh.vbo) glGenBuffers(1, &mesh.vbo);
             glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(), GL_STATIC_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)),
+                         verts.data(), GL_STATIC_DRAW);
             mesh.version = chunk.version;
             mesh.quads = verts.size() / 4;
             mesh.min = {1e30f, 1e30f};
@@ -446,7 +457,8 @@ void GlRenderSystem::DrawTilemap(DrawContext& ctx, const TilemapRenderer& render
     for (auto& [key, mesh] : cache.chunks) {
         if (mesh.quads == 0) continue;
         Rect2D world{{1e30f, 1e30f}, {-1e30f, -1e30f}};
-        for (Vector2 c : {mesh.min, Vector2{mesh.max.x, mesh.min.y}, mesh.max, Vector2{mesh.min.x, mesh.max.y}}) {
+        for (Vector2 c :
+             {mesh.min, Vector2{mesh.max.x, mesh.min.y}, mesh.max, Vector2{mesh.min.x, mesh.max.y}}) {
             Vector2 p = model.MultiplyPoint({c.x, c.y, 0}).xy();
             world.min = {std::min(world.min.x, p.x), std::min(world.min.y, p.y)};
             world.max = {std::max(world.max.x, p.x), std::max(world.max.y, p.y)};
@@ -496,7 +508,8 @@ void GlRenderSystem::Execute(const std::vector<Vertex>& vertices, const std::vec
     glBindVertexArray(vao_);
     EnsureIndices(vertices.size() / 4);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
+                 GL_STREAM_DRAW);
     stats_.quads += static_cast<int>(vertices.size() / 4);
     for (const DrawCommand& c : commands) {
         switch (c.kind) {
@@ -523,8 +536,10 @@ void GlRenderSystem::Execute(const std::vector<Vertex>& vertices, const std::vec
             case DrawCommand::Kind::Scissor:
                 if (c.clip) {
                     glEnable(GL_SCISSOR_TEST);
-                    int x0 = static_cast<int>(std::floor(c.clipMin[0])), y0 = static_cast<int>(std::floor(c.clipMin[1]));
-                    int x1 = static_cast<int>(std::ceil(c.clipMax[0])), y1 = static_cast<int>(std::ceil(c.clipMax[1]));
+                    int x0 = static_cast<int>(std::floor(c.clipMin[0])),
+                        y0 = static_cast<int>(std::floor(c.clipMin[1]));
+                    int x1 = static_cast<int>(std::ceil(c.clipMax[0])),
+                        y1 = static_cast<int>(std::ceil(c.clipMax[1]));
                     glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
                 } else {
                     glDisable(GL_SCISSOR_TEST);
@@ -549,7 +564,8 @@ void GlRenderSystem::DrawWorld(int width, int height, bool& wantsPost) {
         wantsPost = wantsPost || cam->renderPostProcessing;
         Vector2 o = cam->pixelOrigin();
         int vx = static_cast<int>(std::lround(o.x * sx)), vy = static_cast<int>(std::lround(o.y * sy));
-        int vw = static_cast<int>(std::lround(cam->pixelWidth() * sx)), vh = static_cast<int>(std::lround(cam->pixelHeight() * sy));
+        int vw = static_cast<int>(std::lround(cam->pixelWidth() * sx)),
+            vh = static_cast<int>(std::lround(cam->pixelHeight() * sy));
         if (vw <= 0 || vh <= 0) continue;
         glViewport(vx, vy, vw, vh);
         if (cam->clearFlags == Camera::ClearFlags::SolidColor) {
@@ -567,7 +583,8 @@ void GlRenderSystem::DrawWorld(int width, int height, bool& wantsPost) {
         Camera::ViewBounds vb = cam->viewBounds();
         ctx.view = {vb.min, vb.max};
         for (Renderer* r : detail::SortedRenderersFor(*cam))
-            World::Guard(std::string("drawing ") + r->TypeName() + " on '" + r->name() + "'", [&] { r->Draw(ctx); });
+            World::Guard(std::string("drawing ") + r->TypeName() + " on '" + r->name() + "'",
+                         [&] { r->Draw(ctx); });
         Execute(vertices_, commands_, cam->viewProjection());
     }
 }
@@ -575,7 +592,9 @@ void GlRenderSystem::DrawWorld(int width, int height, bool& wantsPost) {
 void GlRenderSystem::PostProcess(int sceneW, int sceneH, int outW, int outH, bool apply) {
     PostProcessVolume* volume = apply ? PostProcessVolume::Active() : nullptr;
     const bool bloomOn = volume && volume->bloom.active && volume->bloom.intensity > 0.0f;
-    const float aberration = volume && volume->chromaticAberration.active ? mathf::Clamp01(volume->chromaticAberration.intensity) : 0.0f;
+    const float aberration = volume && volume->chromaticAberration.active
+                                 ? mathf::Clamp01(volume->chromaticAberration.intensity)
+                                 : 0.0f;
     glDisable(GL_BLEND);
     glBindVertexArray(emptyVao_);
     GLuint bloomTexture = black_.texture;
@@ -595,7 +614,8 @@ void GlRenderSystem::PostProcess(int sceneW, int sceneH, int outW, int outH, boo
                 glViewport(0, 0, dst.width, dst.height);
                 glUseProgram(program);
                 glUniform1i(glGetUniformLocation(program, "u_src"), 0);
-                glUniform2f(glGetUniformLocation(program, "u_texel"), 1.0f / static_cast<float>(srcW), 1.0f / static_cast<float>(srcH));
+                glUniform2f(glGetUniformLocation(program, "u_texel"), 1.0f / static_cast<float>(srcW),
+                            1.0f / static_cast<float>(srcH));
                 glActiveTexture(GL_TEXTURE0);
                 glBindTexture(GL_TEXTURE_2D, src);
                 glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -612,7 +632,8 @@ void GlRenderSystem::PostProcess(int sceneW, int sceneH, int outW, int outH, boo
             glEnable(GL_BLEND);
             glBlendFunc(GL_ONE, GL_ONE);
             glUseProgram(up_);
-            glUniform1f(glGetUniformLocation(up_, "u_weight"), 0.35f + 0.65f * mathf::Clamp01(volume->bloom.scatter));
+            glUniform1f(glGetUniformLocation(up_, "u_weight"),
+                        0.35f + 0.65f * mathf::Clamp01(volume->bloom.scatter));
             for (int i = levels - 1; i >= 1; --i) {
                 const Target& src = bloom_[static_cast<size_t>(i)];
                 pass(up_, bloom_[static_cast<size_t>(i - 1)], src.texture, src.width, src.height);
@@ -651,7 +672,8 @@ void GlRenderSystem::Render() {
     // Simulation of particles and trails, once per frame.
     std::vector<Renderer*> live = detail::RenderRegistry::Of().renderers();
     for (Renderer* r : live)
-        if (r->isActiveAndEnabled()) World::Guard(std::string("preparing ") + r->TypeName(), [&] { r->PrepareFrame(); });
+        if (r->isActiveAndEnabled())
+            World::Guard(std::string("preparing ") + r->TypeName(), [&] { r->PrepareFrame(); });
 
     bool wantsPost = false;
     DrawWorld(sceneW, sceneH, wantsPost);

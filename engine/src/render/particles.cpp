@@ -142,9 +142,11 @@ void ParticleSystem::Simulate(float dt) {
         if (emission.enabled) {
             int count = 0;
             const MinMaxCurve& rate = emission.rateOverTime;
-            emitAccumulator_ += (rate.mode == MinMaxCurve::Mode::Constant ? rate.constant() : rate.Evaluate(Random01())) * dt;
+            emitAccumulator_ +=
+                (rate.mode == MinMaxCurve::Mode::Constant ? rate.constant() : rate.Evaluate(Random01())) * dt;
             if (hasLastPosition_ && emission.rateOverDistance.constantMax > 0.0f)
-                emitAccumulator_ += emission.rateOverDistance.Evaluate(Random01()) * Vector3::Distance(here, lastPosition_);
+                emitAccumulator_ +=
+                    emission.rateOverDistance.Evaluate(Random01()) * Vector3::Distance(here, lastPosition_);
             count = static_cast<int>(emitAccumulator_);
             emitAccumulator_ -= static_cast<float>(count);
             // World-space emitters place each particle along the way the emitter moved this frame.
@@ -194,13 +196,17 @@ void ParticleSystem::Draw(detail::DrawContext& ctx) {
     const Matrix4x4& m = transform()->localToWorldMatrix();
     for (const Particle& p : particles_) {
         float t = p.age / p.lifetime;
-        float size = p.size * (sizeOverLifetime.enabled ? mathf::LerpUnclamped(sizeOverLifetime.start, sizeOverLifetime.end, t) : 1.0f);
+        float size = p.size * (sizeOverLifetime.enabled
+                                   ? mathf::LerpUnclamped(sizeOverLifetime.start, sizeOverLifetime.end, t)
+                                   : 1.0f);
         if (size <= 0.0f) continue;
         Color c = p.color;
         if (colorOverLifetime.enabled) c = c * Color::Lerp(colorOverLifetime.start, colorOverLifetime.end, t);
         Vector3 at = local ? m.MultiplyPoint(p.position) : p.position;
         float h = size * 0.5f;
-        if (at.x + h < ctx.view.min.x || at.x - h > ctx.view.max.x || at.y + h < ctx.view.min.y || at.y - h > ctx.view.max.y) continue;
+        if (at.x + h < ctx.view.min.x || at.x - h > ctx.view.max.x || at.y + h < ctx.view.min.y ||
+            at.y - h > ctx.view.max.y)
+            continue;
         Matrix4x4 q = Matrix4x4::TRS(at, p.rotation, {1, 1, 1});
         ctx.Quad(q, {-h, -h}, {h, h}, r.uvMin, r.uvMax, c, blend);
     }

@@ -15,7 +15,10 @@ using detail::DrawContext;
 // ---------------------------------------------------------------- Renderer
 
 Renderer::Renderer(const Renderer& other)
-    : Component(other), sortingLayer(other.sortingLayer), sortingOrder(other.sortingOrder), blend(other.blend) {}
+    : Component(other),
+      sortingLayer(other.sortingLayer),
+      sortingOrder(other.sortingOrder),
+      blend(other.blend) {}
 
 void Renderer::OnEnable() {
     auto& registry = detail::RenderRegistry::Of();
@@ -90,7 +93,8 @@ void SpriteRenderer::Draw(DrawContext& ctx) {
             Vector2 a{min.x + static_cast<float>(i) * tile.x, min.y + static_cast<float>(j) * tile.y};
             Vector2 b{std::min(a.x + tile.x, max.x), std::min(a.y + tile.y, max.y)};
             Vector2 fu{(b.x - a.x) / tile.x, (b.y - a.y) / tile.y};
-            Vector2 ua = uvMin, ub{uvMin.x + (uvMax.x - uvMin.x) * fu.x, uvMin.y + (uvMax.y - uvMin.y) * fu.y};
+            Vector2 ua = uvMin,
+                    ub{uvMin.x + (uvMax.x - uvMin.x) * fu.x, uvMin.y + (uvMax.y - uvMin.y) * fu.y};
             ctx.Quad(m, a, b, ua, ub, c, blend);
         }
 }

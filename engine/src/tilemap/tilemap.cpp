@@ -18,7 +18,8 @@ bool SameBits(const T& a, const T& b) {
 int FloorToCell(float v, float size) { return size == 0.0f ? 0 : static_cast<int>(std::floor(v / size)); }
 
 Vector3Int LocalToCellWith(Vector3 local, Vector3 cellSize) {
-    return {FloorToCell(local.x, cellSize.x), FloorToCell(local.y, cellSize.y), FloorToCell(local.z, cellSize.z)};
+    return {FloorToCell(local.x, cellSize.x), FloorToCell(local.y, cellSize.y),
+            FloorToCell(local.z, cellSize.z)};
 }
 
 Vector3 CellToLocalWith(Vector3Int cell, Vector3 cellSize) {
@@ -26,7 +27,9 @@ Vector3 CellToLocalWith(Vector3Int cell, Vector3 cellSize) {
             static_cast<float>(cell.z) * cellSize.z};
 }
 
-Vector3 ToWorld(const Component& c, Vector3 local) { return c.transform() ? c.transform()->TransformPoint(local) : local; }
+Vector3 ToWorld(const Component& c, Vector3 local) {
+    return c.transform() ? c.transform()->TransformPoint(local) : local;
+}
 Vector3 ToLocal(const Component& c, Vector3 world) {
     return c.transform() ? c.transform()->InverseTransformPoint(world) : world;
 }
@@ -40,7 +43,8 @@ Vector3 Grid::CellToLocal(Vector3Int cell) const { return CellToLocalWith(cell, 
 Vector3Int Grid::WorldToCell(Vector3 world) const { return LocalToCell(ToLocal(*this, world)); }
 Vector3 Grid::CellToWorld(Vector3Int cell) const { return ToWorld(*this, CellToLocal(cell)); }
 Vector3 Grid::GetCellCenterWorld(Vector3Int cell) const {
-    return ToWorld(*this, CellToLocal(cell) + Vector3{cellSize.x * 0.5f, cellSize.y * 0.5f, cellSize.z * 0.5f});
+    return ToWorld(*this,
+                   CellToLocal(cell) + Vector3{cellSize.x * 0.5f, cellSize.y * 0.5f, cellSize.z * 0.5f});
 }
 
 // ---------------------------------------------------------------- Chunk
@@ -170,7 +174,8 @@ void Tilemap::Chunk::Erase(int index) {
 size_t Tilemap::Chunk::MemoryBytes() const {
     return (storage_ ? sizeof(Storage) : 0) + colors_.capacity() * sizeof(Color) +
            (colorUses_.capacity() + freeColors_.capacity() + transformUses_.capacity() +
-            freeTransforms_.capacity()) * sizeof(uint16_t) +
+            freeTransforms_.capacity()) *
+               sizeof(uint16_t) +
            transforms_.capacity() * sizeof(Matrix4x4);
 }
 
@@ -221,7 +226,8 @@ void Tilemap::Grow(Vector3Int cell) {
     bounds_ = {lo, hi - lo};
 }
 
-void Tilemap::Write(Vector3Int position, const TileBase* tile, const Color& cellColor, const Matrix4x4& transform) {
+void Tilemap::Write(Vector3Int position, const TileBase* tile, const Color& cellColor,
+                    const Matrix4x4& transform) {
     if (!tile) {
         if (!GetTile(position)) return;
         Chunk& chunk = const_cast<Chunk&>(*ChunkAt(position));
@@ -247,7 +253,8 @@ void Tilemap::SetTile(Vector3Int position, const TileBase* tile) {
 }
 
 void Tilemap::SetTiles(std::span<const TileChangeData> changes) {
-    for (const TileChangeData& change : changes) Write(change.position, change.tile, change.color, change.transform);
+    for (const TileChangeData& change : changes)
+        Write(change.position, change.tile, change.color, change.transform);
 }
 
 const TileBase* Tilemap::GetTile(Vector3Int position) const {
@@ -297,19 +304,26 @@ void Tilemap::ClearAllTiles() {
 size_t Tilemap::MemoryBytes() const {
     // A map node holds the key, the chunk and about four pointers of tree links.
     size_t bytes = 0;
-    for (const auto& [key, chunk] : chunks_) bytes += sizeof(ChunkKey) + sizeof(Chunk) + 4 * sizeof(void*) + chunk.MemoryBytes();
+    for (const auto& [key, chunk] : chunks_)
+        bytes += sizeof(ChunkKey) + sizeof(Chunk) + 4 * sizeof(void*) + chunk.MemoryBytes();
     return bytes;
 }
 
-Grid* Tilemap::layoutGrid() const { return gameObject() ? gameObject()->GetComponentInParent<Grid>() : nullptr; }
+Grid* Tilemap::layoutGrid() const {
+    return gameObject() ? gameObject()->GetComponentInParent<Grid>() : nullptr;
+}
 
 Vector3 Tilemap::cellSize() const {
     Grid* grid = layoutGrid();
     return grid ? grid->cellSize : Vector3{1, 1, 0};
 }
 
-Vector3Int Tilemap::WorldToCell(Vector3 world) const { return LocalToCellWith(ToLocal(*this, world), cellSize()); }
-Vector3 Tilemap::CellToWorld(Vector3Int cell) const { return ToWorld(*this, CellToLocalWith(cell, cellSize())); }
+Vector3Int Tilemap::WorldToCell(Vector3 world) const {
+    return LocalToCellWith(ToLocal(*this, world), cellSize());
+}
+Vector3 Tilemap::CellToWorld(Vector3Int cell) const {
+    return ToWorld(*this, CellToLocalWith(cell, cellSize()));
+}
 Vector3 Tilemap::GetCellCenterWorld(Vector3Int cell) const {
     Vector3 size = cellSize();
     return ToWorld(*this, CellToLocalWith(cell, size) +

@@ -20,8 +20,8 @@ bool FillsCell(const TileBase& tile, const Matrix4x4& transform, Vector3 cellSiz
     if (tile.colliderType == TileColliderType::Grid) return true;
     if (!IsIdentity(transform)) return false;
     if (!tile.sprite) return true;
-    return tile.sprite->size == Vector2{cellSize.x, cellSize.y} && tile.sprite->pivot == Vector2{0.5f, 0.5f} &&
-           anchor.x == 0.5f && anchor.y == 0.5f;
+    return tile.sprite->size == Vector2{cellSize.x, cellSize.y} &&
+           tile.sprite->pivot == Vector2{0.5f, 0.5f} && anchor.x == 0.5f && anchor.y == 0.5f;
 }
 
 }  // namespace
@@ -31,7 +31,8 @@ TilemapCollider2D::~TilemapCollider2D() { Leave(); }
 namespace {
 std::array<float, 6> WorldToCells(const Transform& t, Vector3 cellSize) {
     detail::Affine2 inv = detail::Affine2::FromMatrix(t.localToWorldMatrix()).Inverse();
-    float sx = cellSize.x != 0.0f ? 1.0f / cellSize.x : 0.0f, sy = cellSize.y != 0.0f ? 1.0f / cellSize.y : 0.0f;
+    float sx = cellSize.x != 0.0f ? 1.0f / cellSize.x : 0.0f,
+          sy = cellSize.y != 0.0f ? 1.0f / cellSize.y : 0.0f;
     return {inv.a * sx, inv.b * sx, inv.c * sy, inv.d * sy, inv.t.x * sx, inv.t.y * sy};
 }
 }  // namespace
@@ -60,7 +61,9 @@ void TilemapCollider2D::Activate(float minX, float minY, float maxX, float maxY)
         if (shapes.body && !shapes.active) shapes.body->SetEnabled(true);
         shapes.active = true;
     };
-    auto inRange = [&](const ChunkKey& k) { return k.x / kN >= cx0 && k.x / kN <= cx1 && k.y / kN >= cy0 && k.y / kN <= cy1; };
+    auto inRange = [&](const ChunkKey& k) {
+        return k.x / kN >= cx0 && k.x / kN <= cx1 && k.y / kN >= cy0 && k.y / kN <= cy1;
+    };
     if (!flat_ || static_cast<long long>(cy1) - cy0 + 1 > static_cast<long long>(chunks_.size())) {
         for (auto& [key, shapes] : chunks_)
             if (inRange(key)) wake(shapes);
@@ -68,7 +71,8 @@ void TilemapCollider2D::Activate(float minX, float minY, float maxX, float maxY)
     }
     for (int cy = cy0; cy <= cy1; ++cy)
         for (auto it = chunks_.lower_bound(ChunkKey{0, cy * kN, cx0 * kN});
-             it != chunks_.end() && it->first.z == 0 && it->first.y == cy * kN && it->first.x <= cx1 * kN; ++it)
+             it != chunks_.end() && it->first.z == 0 && it->first.y == cy * kN && it->first.x <= cx1 * kN;
+             ++it)
             wake(it->second);
 }
 
@@ -155,8 +159,8 @@ void TilemapCollider2D::DestroyChunk(detail::PhysicsWorld& world, ChunkShapes& s
     shapes.active = false;
 }
 
-void TilemapCollider2D::BuildChunk(detail::PhysicsWorld& world, const Tilemap& map, const Tilemap::Chunk& chunk,
-                                   ChunkShapes& out) {
+void TilemapCollider2D::BuildChunk(detail::PhysicsWorld& world, const Tilemap& map,
+                                   const Tilemap::Chunk& chunk, ChunkShapes& out) {
     const Vector3 cs = map.cellSize();
     const Vector3 anchor = map.tileAnchor;
     uint32_t rows[kN] = {};
@@ -195,7 +199,8 @@ void TilemapCollider2D::BuildChunk(detail::PhysicsWorld& world, const Tilemap& m
             int h = 1;
             while (y + h < kN && (rows[y + h] & run) == run) ++h;
             for (int k = 0; k < h; ++k) rows[y + k] &= ~run;
-            float x0 = static_cast<float>(chunk.origin.x + x) * cs.x, y0 = static_cast<float>(chunk.origin.y + y) * cs.y;
+            float x0 = static_cast<float>(chunk.origin.x + x) * cs.x,
+                  y0 = static_cast<float>(chunk.origin.y + y) * cs.y;
             float wx = static_cast<float>(w) * cs.x, hy = static_cast<float>(h) * cs.y;
             sink.AddBox({x0 + wx * 0.5f, y0 + hy * 0.5f}, {wx, hy});
         }
@@ -208,12 +213,15 @@ void TilemapCollider2D::BuildChunk(detail::PhysicsWorld& world, const Tilemap& m
             size = s.tile->sprite->size;
             pivot = s.tile->sprite->pivot;
         }
-        Vector2 at{(static_cast<float>(s.cell.x) + anchor.x) * cs.x, (static_cast<float>(s.cell.y) + anchor.y) * cs.y};
+        Vector2 at{(static_cast<float>(s.cell.x) + anchor.x) * cs.x,
+                   (static_cast<float>(s.cell.y) + anchor.y) * cs.y};
         const Matrix4x4& m = *s.transform;
         auto place = [&](float lx, float ly) {
-            return Vector2{at.x + m(0, 0) * lx + m(0, 1) * ly + m(0, 3), at.y + m(1, 0) * lx + m(1, 1) * ly + m(1, 3)};
+            return Vector2{at.x + m(0, 0) * lx + m(0, 1) * ly + m(0, 3),
+                           at.y + m(1, 0) * lx + m(1, 1) * ly + m(1, 3)};
         };
-        float l = -pivot.x * size.x, r = (1.0f - pivot.x) * size.x, b = -pivot.y * size.y, t = (1.0f - pivot.y) * size.y;
+        float l = -pivot.x * size.x, r = (1.0f - pivot.x) * size.x, b = -pivot.y * size.y,
+              t = (1.0f - pivot.y) * size.y;
         sink.AddQuad({place(l, b), place(r, b), place(r, t), place(l, t)});
     }
     out.shapes = sink.count();

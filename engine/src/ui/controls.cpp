@@ -11,7 +11,9 @@ namespace engine {
 using detail::UiSystem;
 
 namespace {
-std::string Place(const Component& c, const char* what) { return std::string(c.TypeName()) + " '" + c.name() + "' " + what; }
+std::string Place(const Component& c, const char* what) {
+    return std::string(c.TypeName()) + " '" + c.name() + "' " + what;
+}
 }  // namespace
 
 bool Selectable::IsInteractable() const {
@@ -59,13 +61,16 @@ float Slider::normalizedValue() const {
     return mathf::Clamp01((value_ - minValue) / (maxValue - minValue));
 }
 
-void Slider::SetNormalizedValue(float t) { SetValue(mathf::LerpUnclamped(minValue, maxValue, mathf::Clamp01(t))); }
+void Slider::SetNormalizedValue(float t) {
+    SetValue(mathf::LerpUnclamped(minValue, maxValue, mathf::Clamp01(t)));
+}
 
 // ---------------------------------------------------------------- Scrollbar
 
 void Scrollbar::SetValue(float v) {
     v = mathf::Clamp01(v);
-    if (numberOfSteps > 1) v = std::round(v * static_cast<float>(numberOfSteps - 1)) / static_cast<float>(numberOfSteps - 1);
+    if (numberOfSteps > 1)
+        v = std::round(v * static_cast<float>(numberOfSteps - 1)) / static_cast<float>(numberOfSteps - 1);
     if (v == value_) return;
     value_ = v;
     onValueChanged.Invoke(Place(*this, "onValueChanged"), v);
@@ -115,7 +120,8 @@ std::string InputField::Filter(const std::string& utf8) const {
     for (uint32_t cp : Font::DecodeUtf8(utf8)) {
         if (cp < 32 || cp == 127) continue;
         switch (contentType) {
-            case ContentType::Standard: break;
+            case ContentType::Standard:
+                break;
             case ContentType::IntegerNumber:
                 if (!(cp >= '0' && cp <= '9') && !(cp == '-' && text_.empty() && out.empty())) continue;
                 break;
@@ -127,7 +133,8 @@ std::string InputField::Filter(const std::string& utf8) const {
                 if (!(cp >= '0' && cp <= '9') && !(cp == '-' && text_.empty() && out.empty())) continue;
                 break;
             case ContentType::Alphanumeric:
-                if (!((cp >= '0' && cp <= '9') || (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z'))) continue;
+                if (!((cp >= '0' && cp <= '9') || (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z')))
+                    continue;
                 break;
         }
         // Re-encode the code point.

@@ -119,7 +119,8 @@ Component* DragTargetOf(Graphic* hit) {
         for (const auto& c : t->gameObject()->components()) {
             Component* p = c.get();
             if (!p->enabled()) continue;
-            if (dynamic_cast<Slider*>(p) || dynamic_cast<Scrollbar*>(p) || dynamic_cast<ScrollRect*>(p)) return p;
+            if (dynamic_cast<Slider*>(p) || dynamic_cast<Scrollbar*>(p) || dynamic_cast<ScrollRect*>(p))
+                return p;
         }
     return nullptr;
 }
@@ -208,13 +209,15 @@ void EventSystem::Drag(PointerState& ps, const PointerEvent& e, bool begin) {
         UiSystem::ScrollBounds b = UiSystem::BoundsOf(*scroll);
         if (b.valid) {
             for (int axis = 0; axis < 2; ++axis) {
-                float cMin = axis ? b.contentMin.y : b.contentMin.x, cMax = axis ? b.contentMax.y : b.contentMax.x;
+                float cMin = axis ? b.contentMin.y : b.contentMin.x,
+                      cMax = axis ? b.contentMax.y : b.contentMax.x;
                 float vMin = axis ? b.viewMin.y : b.viewMin.x, vMax = axis ? b.viewMax.y : b.viewMax.x;
                 float cSize = cMax - cMin, vSize = std::max(vMax - vMin, 1.0f);
                 float lo = cSize > vSize ? vMax - cSize : vMin, hi = cSize > vSize ? vMin : vMax - cSize;
                 float over = cMin < lo ? cMin - lo : (cMin > hi ? cMin - hi : 0.0f);
                 if (over != 0.0f) {
-                    float rubber = (1.0f - 1.0f / (std::fabs(over) * 0.55f / vSize + 1.0f)) * vSize * (over > 0 ? 1.0f : -1.0f);
+                    float rubber = (1.0f - 1.0f / (std::fabs(over) * 0.55f / vSize + 1.0f)) * vSize *
+                                   (over > 0 ? 1.0f : -1.0f);
                     (axis ? pos.y : pos.x) += rubber - over;
                 }
             }
@@ -229,7 +232,8 @@ void EventSystem::Drag(PointerState& ps, const PointerEvent& e, bool begin) {
     }
     scroll->lastDragPointer_ = local;
     scroll->lastDragTime_ = e.time;
-    scroll->onValueChanged.Invoke(std::string("ScrollRect '") + scroll->name() + "' onValueChanged", scroll->normalizedPosition());
+    scroll->onValueChanged.Invoke(std::string("ScrollRect '") + scroll->name() + "' onValueChanged",
+                                  scroll->normalizedPosition());
 }
 
 void EventSystem::Release(PointerState& ps, const PointerEvent& e) {

@@ -50,7 +50,8 @@ void Image::Emit(DrawContext& ctx, const Matrix4x4& m, const UiRect& area, Color
         }
     }
     if (type == Type::Sliced && sprite) {
-        ctx.Sliced(m, rect.min(), rect.max(), r, 1.0f / std::max(pixelsPerUnitMultiplier, 1e-3f), c, BlendMode::Alpha);
+        ctx.Sliced(m, rect.min(), rect.max(), r, 1.0f / std::max(pixelsPerUnitMultiplier, 1e-3f), c,
+                   BlendMode::Alpha);
         return;
     }
     if (type == Type::Filled) {
@@ -67,8 +68,8 @@ void Image::Emit(DrawContext& ctx, const Matrix4x4& m, const UiRect& area, Color
                 part.height = rect.height * f;
                 if (fillOrigin == 1) part.y = rect.y + rect.height - part.height;
             }
-            ctx.Quad(m, part.min(), part.max(), UvAt(part.min(), rect, uvMin, uvMax), UvAt(part.max(), rect, uvMin, uvMax), c,
-                     BlendMode::Alpha);
+            ctx.Quad(m, part.min(), part.max(), UvAt(part.min(), rect, uvMin, uvMax),
+                     UvAt(part.max(), rect, uvMin, uvMax), c, BlendMode::Alpha);
             return;
         }
         // Radial: a sweep around the centre, each step a triangle out to the rectangle's edge.
@@ -129,10 +130,12 @@ void Text::Emit(DrawContext& ctx, const Matrix4x4& m, const UiRect& rect, Color 
     Color c = color * tint;
     if (text.empty() || c.a <= 0.0f) return;
     TextSettings s = Settings();
-    const bool same = layoutText_ == text && layoutBox_ == rect.size() && layoutSettings_.fontSize == s.fontSize &&
-                      layoutSettings_.alignment == s.alignment && layoutSettings_.horizontalOverflow == s.horizontalOverflow &&
-                      layoutSettings_.verticalOverflow == s.verticalOverflow && layoutSettings_.lineSpacing == s.lineSpacing &&
-                      layoutSettings_.bestFit == s.bestFit && layoutSettings_.minSize == s.minSize;
+    const bool same = layoutText_ == text && layoutBox_ == rect.size() &&
+                      layoutSettings_.fontSize == s.fontSize && layoutSettings_.alignment == s.alignment &&
+                      layoutSettings_.horizontalOverflow == s.horizontalOverflow &&
+                      layoutSettings_.verticalOverflow == s.verticalOverflow &&
+                      layoutSettings_.lineSpacing == s.lineSpacing && layoutSettings_.bestFit == s.bestFit &&
+                      layoutSettings_.minSize == s.minSize;
     if (!same) {
         layout_ = Font::Default().Layout(text, s, rect.size());
         layoutText_ = text;

@@ -14,7 +14,9 @@ using detail::UiSystem;
 
 // ---------------------------------------------------------------- RectTransform
 
-Vector2 RectTransform::offsetMin() const { return anchoredPosition - Vector2{sizeDelta.x * pivot.x, sizeDelta.y * pivot.y}; }
+Vector2 RectTransform::offsetMin() const {
+    return anchoredPosition - Vector2{sizeDelta.x * pivot.x, sizeDelta.y * pivot.y};
+}
 Vector2 RectTransform::offsetMax() const {
     return anchoredPosition + Vector2{sizeDelta.x * (1.0f - pivot.x), sizeDelta.y * (1.0f - pivot.y)};
 }
@@ -64,7 +66,9 @@ Vector2 RectTransform::ScreenToLocal(Vector2 screen) const {
     return {(d * x - b * y) / det, (-c * x + a * y) / det};
 }
 
-bool RectTransform::ContainsScreenPoint(Vector2 screen) const { return rect_.Contains(ScreenToLocal(screen)); }
+bool RectTransform::ContainsScreenPoint(Vector2 screen) const {
+    return rect_.Contains(ScreenToLocal(screen));
+}
 
 // ---------------------------------------------------------------- Canvas
 
@@ -75,7 +79,8 @@ float Canvas::ScaleFor(Vector2 reference, float match, float width, float height
 }
 
 float Canvas::scaleFactor() const {
-    return ScaleFor(referenceResolution, matchWidthOrHeight, static_cast<float>(Screen::width), static_cast<float>(Screen::height));
+    return ScaleFor(referenceResolution, matchWidthOrHeight, static_cast<float>(Screen::width),
+                    static_cast<float>(Screen::height));
 }
 
 void Canvas::OnEnable() {
@@ -104,7 +109,8 @@ std::vector<Canvas*> UiSystem::RootCanvases() const {
         if (!c->isActiveAndEnabled()) continue;
         bool nested = false;
         for (Transform* t = c->transform()->parent(); t && !nested; t = t->parent())
-            if (auto* other = t->gameObject()->GetComponent<Canvas>(); other && other->enabled()) nested = true;
+            if (auto* other = t->gameObject()->GetComponent<Canvas>(); other && other->enabled())
+                nested = true;
         if (!nested) out.push_back(c);
     }
     std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
@@ -122,7 +128,8 @@ void UiSystem::EnsureLayout() {
 
 void UiSystem::Layout(bool advance) {
     layoutFrame_ = Time::frameCount;
-    const float W = static_cast<float>(std::max(Screen::width, 1)), H = static_cast<float>(std::max(Screen::height, 1));
+    const float W = static_cast<float>(std::max(Screen::width, 1)),
+                H = static_cast<float>(std::max(Screen::height, 1));
     for (Canvas* canvas : RootCanvases()) {
         auto* rt = canvas->GetComponent<RectTransform>();
         if (!rt) continue;
@@ -162,7 +169,8 @@ void UiSystem::ComputeRect(RectTransform& rt, const UiRect& parent) {
     Transform* t = rt.transform();
     Vector3 lp = t->localPosition();
     // Someone moved the Transform since the last layout: that move is a new anchored position.
-    if (rt.wrote_ && (lp.x != rt.lastWritten_.x || lp.y != rt.lastWritten_.y)) rt.anchoredPosition = lp.xy() - rt.lastRefPoint_;
+    if (rt.wrote_ && (lp.x != rt.lastWritten_.x || lp.y != rt.lastWritten_.y))
+        rt.anchoredPosition = lp.xy() - rt.lastRefPoint_;
     Vector3 want{ref.x + rt.anchoredPosition.x, ref.y + rt.anchoredPosition.y, lp.z};
     if (want != lp) t->SetLocalPosition(want);
     rt.lastWritten_ = want;
@@ -245,14 +253,18 @@ Vector2 PreferredSizeOf(RectTransform& rt) {
             ++n;
         }
         if (n > 1) main += group->spacing * static_cast<float>(n - 1);
-        float padMain = v ? group->padding.top + group->padding.bottom : group->padding.left + group->padding.right;
-        float padCross = v ? group->padding.left + group->padding.right : group->padding.top + group->padding.bottom;
+        float padMain =
+            v ? group->padding.top + group->padding.bottom : group->padding.left + group->padding.right;
+        float padCross =
+            v ? group->padding.left + group->padding.right : group->padding.top + group->padding.bottom;
         pref = v ? Vector2{cross + padCross, main + padMain} : Vector2{main + padMain, cross + padCross};
     } else if (auto* grid = go->GetComponent<GridLayoutGroup>()) {
         int n = static_cast<int>(LayoutChildrenOf(go).size());
-        int cols = grid->constraint == GridLayoutGroup::Constraint::FixedColumnCount ? std::max(1, grid->constraintCount)
+        int cols = grid->constraint == GridLayoutGroup::Constraint::FixedColumnCount
+                       ? std::max(1, grid->constraintCount)
                    : grid->constraint == GridLayoutGroup::Constraint::FixedRowCount
-                       ? std::max(1, (n + std::max(1, grid->constraintCount) - 1) / std::max(1, grid->constraintCount))
+                       ? std::max(1, (n + std::max(1, grid->constraintCount) - 1) /
+                                         std::max(1, grid->constraintCount))
                        : std::max(1, n);
         int rows = (n + cols - 1) / cols;
         pref = {grid->padding.left + grid->padding.right + static_cast<float>(cols) * grid->cellSize.x +
@@ -318,18 +330,22 @@ void UiSystem::Arrange(GameObject* parent, const UiRect& rect) {
             int rows = std::max(1, grid->constraintCount);
             cols = std::max(1, (n + rows - 1) / rows);
         } else {
-            cols = std::max(1, static_cast<int>(std::floor((innerW + grid->spacing.x) / (grid->cellSize.x + grid->spacing.x))));
+            cols = std::max(1, static_cast<int>(std::floor((innerW + grid->spacing.x) /
+                                                           (grid->cellSize.x + grid->spacing.x))));
         }
         int rows = n == 0 ? 0 : (n + cols - 1) / cols;
         int usedCols = std::min(cols, std::max(n, 1));
-        float blockW = static_cast<float>(usedCols) * grid->cellSize.x + static_cast<float>(std::max(usedCols - 1, 0)) * grid->spacing.x;
-        float blockH = static_cast<float>(rows) * grid->cellSize.y + static_cast<float>(std::max(rows - 1, 0)) * grid->spacing.y;
+        float blockW = static_cast<float>(usedCols) * grid->cellSize.x +
+                       static_cast<float>(std::max(usedCols - 1, 0)) * grid->spacing.x;
+        float blockH = static_cast<float>(rows) * grid->cellSize.y +
+                       static_cast<float>(std::max(rows - 1, 0)) * grid->spacing.y;
         const int anchor = static_cast<int>(grid->childAlignment);
         float ox = grid->padding.left + AlignOffset(innerW - blockW, anchor % 3);
         float oy = grid->padding.top + AlignOffset(innerH - blockH, anchor / 3);
         for (int i = 0; i < n; ++i) {
             int c = i % cols, r = i / cols;
-            Place(*children[static_cast<size_t>(i)], rect, ox + static_cast<float>(c) * (grid->cellSize.x + grid->spacing.x),
+            Place(*children[static_cast<size_t>(i)], rect,
+                  ox + static_cast<float>(c) * (grid->cellSize.x + grid->spacing.x),
                   oy + static_cast<float>(r) * (grid->cellSize.y + grid->spacing.y), grid->cellSize);
         }
     }
@@ -342,13 +358,16 @@ void UiSystem::UpdateWidgets(GameObject* go, bool advance) {
         Component* c = component.get();
         if (auto* s = dynamic_cast<Selectable*>(c)) {
             if (Graphic* g = s->targetGraphic.get()) {
-                Color tint = !s->IsInteractable() ? s->disabledColor : (s->pressed_ ? s->pressedColor : s->normalColor);
+                Color tint = !s->IsInteractable() ? s->disabledColor
+                                                  : (s->pressed_ ? s->pressedColor : s->normalColor);
                 g->stateTint_ = tint;
             }
             if (auto* slider = dynamic_cast<Slider*>(s)) {
                 float t = slider->normalizedValue();
-                const bool horizontal = slider->direction == SliderDirection::LeftToRight || slider->direction == SliderDirection::RightToLeft;
-                const bool reverse = slider->direction == SliderDirection::RightToLeft || slider->direction == SliderDirection::TopToBottom;
+                const bool horizontal = slider->direction == SliderDirection::LeftToRight ||
+                                        slider->direction == SliderDirection::RightToLeft;
+                const bool reverse = slider->direction == SliderDirection::RightToLeft ||
+                                     slider->direction == SliderDirection::TopToBottom;
                 const int a = horizontal ? 0 : 1;
                 auto setAxis = [a](Vector2& v, float value) { (a == 0 ? v.x : v.y) = value; };
                 if (RectTransform* fill = slider->fillRect.get()) {
@@ -372,8 +391,10 @@ void UiSystem::UpdateWidgets(GameObject* go, bool advance) {
                 }
             } else if (auto* bar = dynamic_cast<Scrollbar*>(s)) {
                 if (RectTransform* handle = bar->handleRect.get()) {
-                    const bool horizontal = bar->direction == SliderDirection::LeftToRight || bar->direction == SliderDirection::RightToLeft;
-                    const bool reverse = bar->direction == SliderDirection::RightToLeft || bar->direction == SliderDirection::TopToBottom;
+                    const bool horizontal = bar->direction == SliderDirection::LeftToRight ||
+                                            bar->direction == SliderDirection::RightToLeft;
+                    const bool reverse = bar->direction == SliderDirection::RightToLeft ||
+                                         bar->direction == SliderDirection::TopToBottom;
                     float size = mathf::Clamp01(bar->size);
                     float start = bar->value() * (1.0f - size);
                     if (reverse) start = 1.0f - size - start;
@@ -395,9 +416,11 @@ void UiSystem::UpdateWidgets(GameObject* go, bool advance) {
             if (!scroll->isActiveAndEnabled() || !scroll->content) continue;
             // A scroll bar moved by someone else (game code, its own drag) scrolls the view.
             for (int axis = 0; axis < 2; ++axis) {
-                Scrollbar* bar = axis == 0 ? scroll->horizontalScrollbar.get() : scroll->verticalScrollbar.get();
+                Scrollbar* bar =
+                    axis == 0 ? scroll->horizontalScrollbar.get() : scroll->verticalScrollbar.get();
                 bool on = axis == 0 ? scroll->horizontal : scroll->vertical;
-                if (bar && on && !scroll->dragging_ && bar->value() != scroll->syncedBar_[axis] && scroll->syncedBar_[axis] >= 0.0f) {
+                if (bar && on && !scroll->dragging_ && bar->value() != scroll->syncedBar_[axis] &&
+                    scroll->syncedBar_[axis] >= 0.0f) {
                     scroll->SetNormalizedAxis(axis, bar->value());
                     scroll->velocity_ = {};
                 }
@@ -521,10 +544,18 @@ float UiSystem::AlongDirection(const RectTransform& area, SliderDirection direct
     UiRect r = area.rect_;
     float t = 0.0f;
     switch (direction) {
-        case SliderDirection::LeftToRight: t = r.width > 0 ? (local.x - r.x) / r.width : 0; break;
-        case SliderDirection::RightToLeft: t = r.width > 0 ? 1.0f - (local.x - r.x) / r.width : 0; break;
-        case SliderDirection::BottomToTop: t = r.height > 0 ? (local.y - r.y) / r.height : 0; break;
-        case SliderDirection::TopToBottom: t = r.height > 0 ? 1.0f - (local.y - r.y) / r.height : 0; break;
+        case SliderDirection::LeftToRight:
+            t = r.width > 0 ? (local.x - r.x) / r.width : 0;
+            break;
+        case SliderDirection::RightToLeft:
+            t = r.width > 0 ? 1.0f - (local.x - r.x) / r.width : 0;
+            break;
+        case SliderDirection::BottomToTop:
+            t = r.height > 0 ? (local.y - r.y) / r.height : 0;
+            break;
+        case SliderDirection::TopToBottom:
+            t = r.height > 0 ? 1.0f - (local.y - r.y) / r.height : 0;
+            break;
     }
     return mathf::Clamp01(t);
 }

@@ -9,7 +9,7 @@
 namespace engine::detail {
 
 class UiSystem final : public EngineSystem {
-public:
+   public:
     static UiSystem& Of();  // of the running World
 
     void Register(Canvas* canvas);
@@ -48,7 +48,7 @@ public:
 
     unsigned long long NextOrder() { return ++order_; }
 
-private:
+   private:
     void LayoutChildren(GameObject* parent, const UiRect& parentRect, bool advance);
     void ComputeRect(RectTransform& rt, const UiRect& parentRect);
     void UpdateWidgets(GameObject* go, bool advance);

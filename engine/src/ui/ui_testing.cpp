@@ -62,7 +62,8 @@ void Drag(Vector2 from, Vector2 to, int steps) {
     es.HandlePointer(Event(PointerEvent::Phase::Down, from));
     steps = std::max(steps, 1);
     for (int i = 1; i <= steps; ++i)
-        es.HandlePointer(Event(PointerEvent::Phase::Move, Vector2::Lerp(from, to, static_cast<float>(i) / static_cast<float>(steps))));
+        es.HandlePointer(Event(PointerEvent::Phase::Move,
+                               Vector2::Lerp(from, to, static_cast<float>(i) / static_cast<float>(steps))));
     es.HandlePointer(Event(PointerEvent::Phase::Up, to));
 }
 
@@ -72,12 +73,18 @@ void DragSlider(std::string_view name, float value) {
     if (!slider) throw std::runtime_error("ui_testing: '" + std::string(name) + "' has no Slider");
     RectTransform* area = detail::UiSystem::SlidingArea(*slider);
     Vector2 from = slider->handleRect ? Center(*slider->handleRect) : Center(rt);
-    float t = slider->maxValue == slider->minValue ? 0.0f : (value - slider->minValue) / (slider->maxValue - slider->minValue);
+    float t = slider->maxValue == slider->minValue
+                  ? 0.0f
+                  : (value - slider->minValue) / (slider->maxValue - slider->minValue);
     t = mathf::Clamp01(t);
-    if (slider->direction == SliderDirection::RightToLeft || slider->direction == SliderDirection::TopToBottom) t = 1.0f - t;
+    if (slider->direction == SliderDirection::RightToLeft ||
+        slider->direction == SliderDirection::TopToBottom)
+        t = 1.0f - t;
     UiRect r = area->rect();
-    const bool horizontal = slider->direction == SliderDirection::LeftToRight || slider->direction == SliderDirection::RightToLeft;
-    Vector2 local = horizontal ? Vector2{r.x + r.width * t, r.center().y} : Vector2{r.center().x, r.y + r.height * t};
+    const bool horizontal = slider->direction == SliderDirection::LeftToRight ||
+                            slider->direction == SliderDirection::RightToLeft;
+    Vector2 local =
+        horizontal ? Vector2{r.x + r.width * t, r.center().y} : Vector2{r.center().x, r.y + r.height * t};
     Vector2 to = area->transform()->localToWorldMatrix().MultiplyPoint({local.x, local.y, 0}).xy();
     Drag(from, to);
 }

@@ -77,7 +77,7 @@ size_t Utf16Length(std::string_view text);
 // members of an object are `Key` followed by exactly one value (a scalar, a list or a nested
 // Begin/End pair). A float that is NaN or infinite throws LevelFileError naming the member.
 class JsonTextWriter {
-public:
+   public:
     explicit JsonTextWriter(JsonLayout layout, size_t reserveBytes = 256);
 
     void BeginObject();
@@ -103,7 +103,7 @@ public:
     // The text written so far; the writer is empty afterwards.
     std::string Take();
 
-private:
+   private:
     char* Reserve(size_t bytes);  // room for `bytes` more; returns the write position
     void Commit(char* end) { used_ = static_cast<size_t>(end - buffer_.data()); }
     char* BeforeValue(char* p);  // separator and indentation before the next value
@@ -128,7 +128,7 @@ private:
 // value into `out` or throws LevelFileError (member name and line in the message); a Read call
 // may be made at most once per value.
 class JsonValueReader {
-public:
+   public:
     void Read(std::string& out);
     void Read(int32_t& out);
     void Read(float& out);
@@ -148,13 +148,13 @@ public:
     struct State;  // the parser's position, known only to the reader
     explicit JsonValueReader(State& state) : state_(state) {}
 
-private:
+   private:
     State& state_;
 };
 
 // Called once per member of the object, in text order.
 class JsonMemberVisitor {
-public:
+   public:
     template <class F>
     requires(!std::same_as<std::remove_cv_t<F>, JsonMemberVisitor>)
         JsonMemberVisitor(F& function)  // NOLINT: built implicitly from a lambda
@@ -163,13 +163,13 @@ public:
           }) {}
     void operator()(std::string_view key, JsonValueReader& value) const { call_(context_, key, value); }
 
-private:
+   private:
     void* context_;
     void (*call_)(void*, std::string_view, JsonValueReader&);
 };
 
 class JsonObjectReader {
-public:
+   public:
     // Parses `text` as exactly one JSON object (a leading byte-order mark dropped) and calls
     // `visit` for each member. Throws LevelFileError for text that is not one JSON object and for
     // what `visit` reports.

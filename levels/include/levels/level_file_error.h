@@ -10,7 +10,7 @@
 namespace vantorra {
 
 class LevelFileError : public std::runtime_error {
-public:
+   public:
     // `member` is the record member the error is about ("" when none), `line` the 1-based line of
     // the text where it was found (0 when unknown). Both are already part of what().
     explicit LevelFileError(const std::string& message, std::string member = {}, int line = 0)
@@ -19,7 +19,7 @@ public:
     const std::string& member() const { return member_; }
     int line() const { return line_; }
 
-private:
+   private:
     std::string member_;
     int line_ = 0;
 };

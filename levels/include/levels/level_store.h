@@ -16,7 +16,7 @@
 namespace vantorra {
 
 class LevelStore {
-public:
+   public:
     LevelStore() = delete;
 
     // The three level folders: the persistent data folder followed by "/SavedLevels/" (own levels),

@@ -17,7 +17,7 @@
 namespace vantorra {
 
 class SaveSystem {
-public:
+   public:
     SaveSystem() = delete;
 
     // Once per process (or after ResetForTests): fixes SAVE_FOLDER and creates it when missing.

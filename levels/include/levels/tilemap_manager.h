@@ -31,7 +31,7 @@ class Transform;
 namespace vantorra {
 
 class TilemapManager {
-public:
+   public:
     TilemapManager() = delete;
 
     // The level folders (levels/level_store.h): own levels, imported and downloaded levels, upload
@@ -61,8 +61,9 @@ public:
     // shown.
     static void SaveMap(std::string_view lvlName, std::string_view comment, int32_t Difficulty,
                         std::string_view music, float endPosition, engine::Color baseColor,
-                        const std::vector<BuildingObjectBase>& tilesInIt, const std::vector<ObjBase>& objectBase,
-                        int32_t whichBackground, engine::GameObject* savingScreen, std::string_view userName);
+                        const std::vector<BuildingObjectBase>& tilesInIt,
+                        const std::vector<ObjBase>& objectBase, int32_t whichBackground,
+                        engine::GameObject* savingScreen, std::string_view userName);
 
     // Reads the level file path + levelName + ".json" and rebuilds it in the scene: sets the cells
     // of all 22 layers (tile, colour and transform as stored, whatever the tile locks; cells the
@@ -78,9 +79,10 @@ public:
     // names that match no template create nothing. Lists of one layer, or object columns, of
     // unequal length are read up to the shortest list of the group (logged).
     static void LoadMap(const std::string& path, std::string_view levelName,
-                        const std::vector<BuildingObjectBase>& tilesInIt, const std::vector<ObjBase>& objectBase,
-                        std::vector<engine::Ref<engine::GameObject>>& allStuff, const engine::GameObject* finisLine,
-                        const engine::GameObject* endPortalTemplate);
+                        const std::vector<BuildingObjectBase>& tilesInIt,
+                        const std::vector<ObjBase>& objectBase,
+                        std::vector<engine::Ref<engine::GameObject>>& allStuff,
+                        const engine::GameObject* finisLine, const engine::GameObject* endPortalTemplate);
 
     // Removes every tile of each layer, in list order (null entries are skipped).
     static void ClearMap(std::span<engine::Tilemap* const> maps);
@@ -89,13 +91,15 @@ public:
     // again (tests that give each case a fresh data folder).
     static void ResetForTests();
 
-private:
+   private:
     // Set by the first Init of the process; guards the one-time creation of SAVE_FOLDER.
     static inline bool isInit = false;
 
     // The 22 layers of the layer table, found by scene name in Init.
-    static inline engine::Ref<engine::Tilemap> Background1, Background2, Background3, Background4, Background5;
-    static inline engine::Ref<engine::Tilemap> Foreground1, Foreground2, Foreground3, Foreground4, Foreground5;
+    static inline engine::Ref<engine::Tilemap> Background1, Background2, Background3, Background4,
+        Background5;
+    static inline engine::Ref<engine::Tilemap> Foreground1, Foreground2, Foreground3, Foreground4,
+        Foreground5;
     static inline engine::Ref<engine::Tilemap> platformsMap, playerKillersMap, lavaMap, lavaTilesMap,
         reflectiveStuffMap;
     static inline engine::Ref<engine::Tilemap> platformsMap2, playerKillersMap2, lavaMap2, lavaTilesMap2,

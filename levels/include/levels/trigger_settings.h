@@ -19,22 +19,22 @@ namespace vantorra {
 // Changes the background colour and the bloom tint toward two targets.
 class ColorChanger : public engine::Component {
     ENGINE_COMPONENT(ColorChanger)
-public:
+   public:
     ColorChanger() = default;
     ColorChanger(const ColorChanger&) = default;
     ~ColorChanger() override;
 
     engine::Color colorForBackground = engine::Color::black();  // target background colour
     engine::Color colorForTint = engine::Color::white();        // target bloom tint
-    float time = 0.0f;  // lerp rate handed to the run controller
-    bool changeColor = false;  // the background colour is changed
-    bool changeTint = false;   // the bloom tint is changed
+    float time = 0.0f;                                          // lerp rate handed to the run controller
+    bool changeColor = false;                                   // the background colour is changed
+    bool changeTint = false;                                    // the bloom tint is changed
 };
 
 // Changes the camera's lens size, or returns it to the default zoom.
 class Zoomer : public engine::Component {
     ENGINE_COMPONENT(Zoomer)
-public:
+   public:
     Zoomer() = default;
     Zoomer(const Zoomer&) = default;
     ~Zoomer() override;
@@ -47,7 +47,7 @@ public:
 // Turns the view about its axis.
 class Rotator : public engine::Component {
     ENGINE_COMPONENT(Rotator)
-public:
+   public:
     Rotator() = default;
     Rotator(const Rotator&) = default;
     ~Rotator() override;
@@ -59,7 +59,7 @@ public:
 // Switches the player's control mode and sideways direction.
 class SwitcherLights : public engine::Component {
     ENGINE_COMPONENT(SwitcherLights)
-public:
+   public:
     SwitcherLights() = default;
     SwitcherLights(const SwitcherLights&) = default;
     ~SwitcherLights() override;
@@ -77,7 +77,7 @@ public:
 // when it reaches the end portal's y.
 class Portal : public engine::Component {
     ENGINE_COMPONENT(Portal)
-public:
+   public:
     Portal() = default;
     Portal(const Portal&) = default;
     ~Portal() override;

@@ -29,14 +29,14 @@ namespace vantorra::online {
 // of the service) or client_error (raised on this side); `message` is for people. Neither ever
 // holds the session token. httpStatus is 0 when no answer arrived.
 class ServiceError : public std::runtime_error {
-public:
+   public:
     ServiceError(std::string code, std::string message, int httpStatus = 0);
 
     const std::string& code() const { return code_; }
     const std::string& message() const { return message_; }
     int httpStatus() const { return httpStatus_; }
 
-private:
+   private:
     std::string code_;
     std::string message_;
     int httpStatus_ = 0;
@@ -80,7 +80,7 @@ struct NewContentItem {
 };
 
 class ContentService {
-public:
+   public:
     virtual ~ContentService() = default;
 
     // Prepares the client (checks its configuration). Completes before the sign-in is sent; a

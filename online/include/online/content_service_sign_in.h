@@ -18,7 +18,7 @@
 namespace vantorra::online {
 
 class ContentServiceSignIn {
-public:
+   public:
     // Signs in through `service`, or through ContentServiceSystem::Get() of the running World
     // when it is nullptr.
     explicit ContentServiceSignIn(ContentService* service = nullptr) : service_(service) {}
@@ -27,7 +27,7 @@ public:
     // content client already under way is joined, not repeated.
     engine::Async<std::string> SignIn();
 
-private:
+   private:
     ContentService* service_ = nullptr;
 };
 

@@ -14,7 +14,7 @@
 namespace vantorra::online {
 
 class ContentServiceSystem final : public engine::EngineSystem {
-public:
+   public:
     // The service of the running World.
     static ContentService& Get();
     // Replaces the service of the running World (the previous one is dropped with its requests).
@@ -27,7 +27,7 @@ public:
     void BeginFrame() override;
     void EndFrame() override;
 
-private:
+   private:
     std::unique_ptr<ContentService> service_;
 };
 

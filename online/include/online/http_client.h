@@ -42,7 +42,7 @@ struct HttpResult {
 };
 
 class HttpClient {
-public:
+   public:
     using Completion = std::function<void(HttpResult)>;
 
     HttpClient();
@@ -60,7 +60,7 @@ public:
 
     std::size_t pendingCount() const;
 
-private:
+   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

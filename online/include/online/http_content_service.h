@@ -18,7 +18,7 @@
 namespace vantorra::online {
 
 class HttpContentService final : public ContentService {
-public:
+   public:
     explicit HttpContentService(ContentServiceConfig config);
 
     engine::Async<void> InitializeServices() override;
@@ -27,8 +27,10 @@ public:
 
     engine::Async<protocol::ContentPage> ListContentItems(const ListContentOptions& options) override;
     using ContentService::ListContentItems;
-    engine::Async<protocol::ContentItem> GetContentItem(const std::string& contentId, bool includeStatistics) override;
-    engine::Async<protocol::ContentItem> CreateContentItem(const NewContentItem& item, std::istream& data) override;
+    engine::Async<protocol::ContentItem> GetContentItem(const std::string& contentId,
+                                                        bool includeStatistics) override;
+    engine::Async<protocol::ContentItem> CreateContentItem(const NewContentItem& item,
+                                                           std::istream& data) override;
     engine::Async<std::string> DownloadContentData(const protocol::ContentItem& item) override;
     engine::Async<void> DeleteContentItem(const std::string& contentId) override;
     engine::Async<void> CreateSubscription(const std::string& contentId) override;
@@ -42,7 +44,7 @@ public:
     const ContentServiceConfig& config() const { return config_; }
     std::size_t pendingRequests() const { return http_.pendingCount(); }
 
-private:
+   private:
     enum class SignInState { None, Pending, SignedIn };
 
     // Sends `request` (with the token once signed in) and completes `done` with the answer: a
@@ -55,7 +57,7 @@ private:
     HttpRequest Request(std::string method, const std::string& path) const;
 
     ContentServiceConfig config_;
-    std::string baseUrl_;             // serviceUrl without a trailing '/'
+    std::string baseUrl_;               // serviceUrl without a trailing '/'
     std::string configurationProblem_;  // "" when the address is usable
     HttpClient http_;
     SignInState signIn_ = SignInState::None;

@@ -28,12 +28,14 @@ namespace vantorra::online {
 
 // What the service holds: items, their data, players and subscriptions, and its configuration.
 class MemoryContentStore {
-public:
+   public:
     explicit MemoryContentStore(ContentTagIds tags = {});
 
     protocol::Limits limits;
     // Creation times of new items (RFC 3339 text is formed from it).
-    std::function<std::chrono::system_clock::time_point()> now = [] { return std::chrono::system_clock::now(); };
+    std::function<std::chrono::system_clock::time_point()> now = [] {
+        return std::chrono::system_clock::now();
+    };
 
     const ContentTagIds& tagIds() const { return tagIds_; }
     std::vector<protocol::Tag> Tags() const;
@@ -52,7 +54,7 @@ public:
     void Subscribe(const std::string& viewer, const std::string& contentId, bool subscribed);
     std::vector<protocol::Subscription> Subscriptions(const std::string& viewer) const;
 
-private:
+   private:
     struct Stored {
         std::int64_t seq = 0;
         protocol::ContentItem item;  // isSubscribed and statistics are filled per viewer
@@ -71,7 +73,7 @@ private:
 };
 
 class MemoryContentService final : public ContentService {
-public:
+   public:
     enum class Operation {
         InitializeServices,
         SignIn,
@@ -96,15 +98,18 @@ public:
 
     // A player of `store` (a store of its own when none is given). With `accountId` the sign-in
     // finds that player again (as a kept session does); otherwise the first sign-in makes a new one.
-    explicit MemoryContentService(std::shared_ptr<MemoryContentStore> store = nullptr, std::string accountId = {});
+    explicit MemoryContentService(std::shared_ptr<MemoryContentStore> store = nullptr,
+                                  std::string accountId = {});
 
     engine::Async<void> InitializeServices() override;
     engine::Async<std::string> SignInAnonymously() override;
     std::string PlayerId() const override { return playerId_; }
     engine::Async<protocol::ContentPage> ListContentItems(const ListContentOptions& options) override;
     using ContentService::ListContentItems;
-    engine::Async<protocol::ContentItem> GetContentItem(const std::string& contentId, bool includeStatistics) override;
-    engine::Async<protocol::ContentItem> CreateContentItem(const NewContentItem& item, std::istream& data) override;
+    engine::Async<protocol::ContentItem> GetContentItem(const std::string& contentId,
+                                                        bool includeStatistics) override;
+    engine::Async<protocol::ContentItem> CreateContentItem(const NewContentItem& item,
+                                                           std::istream& data) override;
     engine::Async<std::string> DownloadContentData(const protocol::ContentItem& item) override;
     engine::Async<void> DeleteContentItem(const std::string& contentId) override;
     engine::Async<void> CreateSubscription(const std::string& contentId) override;
@@ -123,12 +128,14 @@ public:
     void FailNext(Operation operation, ServiceError error);
     // Every call for which `refuse` gives an error fails with it and changes nothing (nullptr:
     // none). Checked when the call is made, after FailNext.
-    void FailWhen(std::function<std::optional<ServiceError>(const Call&)> refuse) { refuse_ = std::move(refuse); }
+    void FailWhen(std::function<std::optional<ServiceError>(const Call&)> refuse) {
+        refuse_ = std::move(refuse);
+    }
     const std::vector<Call>& calls() const { return calls_; }
     std::size_t CallCount(Operation operation) const;
     std::size_t pendingCount() const { return pending_.size(); }
 
-private:
+   private:
     struct Pending {
         int due = 0;  // polls left
         std::function<void()> run;

@@ -14,7 +14,7 @@ namespace vantorra::online {
 inline constexpr std::string_view kSessionFileName = "content_session.json";
 
 class SessionStore {
-public:
+   public:
     // The sessions kept in `path` ("" for DefaultPath()).
     explicit SessionStore(std::string path = {});
 
@@ -35,7 +35,7 @@ public:
 
     static std::string DefaultPath();
 
-private:
+   private:
     std::string path_;
 };
 

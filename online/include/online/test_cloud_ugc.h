@@ -18,9 +18,9 @@ namespace vantorra {
 
 class TestCloudUGC : public engine::Component {
     ENGINE_COMPONENT(TestCloudUGC)
-public:
-    bool isInit = false;                            // Init has run for this object
-    engine::Ref<engine::GameObject> uploadedText;   // notice shown for 1 s after a successful upload
+   public:
+    bool isInit = false;                               // Init has run for this object
+    engine::Ref<engine::GameObject> uploadedText;      // notice shown for 1 s after a successful upload
     engine::Ref<engine::GameObject> uploadFailedText;  // notice shown for 2 s after a failed upload
 
     // Starts InitAndSignIn, then runs Init.
@@ -45,7 +45,8 @@ public:
     // is logged and ends the routine, any other error (missing or unreadable level file, a text
     // that does not parse, a failed write of the info file) ends it as an unhandled error in the
     // log. A failure before the level item was created makes no service call at all.
-    engine::Routine CreateContent(std::string levelName, std::int32_t difficulty, engine::Ref<engine::GameObject> Pnl);
+    engine::Routine CreateContent(std::string levelName, std::int32_t difficulty,
+                                  engine::Ref<engine::GameObject> Pnl);
 
     // Shows uploadedText for 1 second of game time.
     engine::Routine uploadSuccessful();
@@ -61,7 +62,7 @@ public:
     void GetTagList();
     void ShowContents() {}
 
-private:
+   private:
     engine::Routine SignInRoutine();
     engine::Routine FindContentsRoutine();
     engine::Routine DownloadContentRoutine(std::string contentId);

@@ -49,7 +49,7 @@ class PlayerController;
 
 class InGameManager : public engine::Component {
     ENGINE_COMPONENT(InGameManager)
-public:
+   public:
     InGameManager() = default;
     InGameManager(const InGameManager&) = default;
     ~InGameManager() override;
@@ -58,7 +58,8 @@ public:
     engine::Ref<engine::GameObject> PausedPnl, PauseBtn, OverPnl, CompletePnl, AreYouSurePnl;
     engine::Ref<engine::GameObject> player;  // the object named "Player" outside test play
     engine::Ref<engine::Camera> secondCam;   // copies the lens size, carries the rotation effect
-    engine::Ref<engine::GameObject> EditorManager, moveThingy, lookThiny, playerResetPos, CEETemplate, editorCanvas;
+    engine::Ref<engine::GameObject> EditorManager, moveThingy, lookThiny, playerResetPos, CEETemplate,
+        editorCanvas;
     engine::Ref<engine::GameObject> playerStuff;  // the player rig and its start point
     engine::Ref<engine::GameObject> UICamUnfreezer;
     engine::Ref<engine::GameObject> finishingSeq;
@@ -73,7 +74,8 @@ public:
     engine::Ref<engine::GameObject> checkPointTemplate;
     std::vector<engine::Ref<engine::GameObject>> checkPoints;  // oldest first
     engine::Ref<engine::GameObject> normalPause, practicePause, practicePauseManual;
-    float defaultDeadZoneWidth = 0.0f, defaultSoftZoneWidth = 0.0f, fullDeadZoneWidth = 0.0f, fullSoftZoneWidth = 0.0f;
+    float defaultDeadZoneWidth = 0.0f, defaultSoftZoneWidth = 0.0f, fullDeadZoneWidth = 0.0f,
+          fullSoftZoneWidth = 0.0f;
     // The framing of the virtual camera (our virtual camera frames its target itself).
     engine::Ref<engine::VirtualCamera> componentBase;
     engine::Ref<engine::Transform> thingForX;  // camera freeze target, or none
@@ -87,7 +89,7 @@ public:
     bool changeRotation = false;
     float positionT = 0.0f;
     bool repositionCam = false;
-    engine::Ref<engine::GameObject> background;  // "BackgroundColor"
+    engine::Ref<engine::GameObject> background;    // "BackgroundColor"
     engine::Ref<engine::GameObject> globalVolume;  // "Global Volume"
     // The volume whose bloom / chromatic aberration settings the effects change.
     engine::Ref<engine::PostProcessVolume> bloom, chromaticAberration;
@@ -260,7 +262,8 @@ public:
     // A percentage as the game-over and completion panels show it: rounded to the nearest integer
     // with halves to the even neighbour (57.5 shows as 58, 56.5 as 56), no decimals, then "%".
     static std::string PercentText(float value);
-private:
+
+   private:
     // The lead of the player (the controller's `mode1PlayerLead`).
     engine::GameObject* PlayerLead() const;
     void PlaceLeadOnPlayer();

@@ -25,7 +25,7 @@ class PlayerController;
 
 class PlayerColl : public engine::Component {
     ENGINE_COMPONENT(PlayerColl)
-public:
+   public:
     PlayerColl() = default;
     PlayerColl(const PlayerColl&) = default;
     ~PlayerColl() override;
@@ -40,7 +40,7 @@ public:
     // direction and control mode. Public so the infinite-mode runner's contacts and tests share it.
     static void PassSwitcher(PlayerController& player, engine::GameObject& switcher);
 
-private:
+   private:
     InGameManager* Manager() const;
     // gameOver, ShakeCamera with the player's values, then Die.
     void KillPlayer();

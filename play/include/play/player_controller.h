@@ -41,7 +41,7 @@ class InGameManager;
 
 class PlayerController : public engine::Component {
     ENGINE_COMPONENT(PlayerController)
-public:
+   public:
     PlayerController() = default;
     PlayerController(const PlayerController&) = default;
     ~PlayerController() override;
@@ -62,7 +62,7 @@ public:
     engine::Ref<engine::GameObject> deathEffect, teleportParticleEffect, CeeParticleEffect, ModeChangerEffect,
         playerSlingEffect;
     engine::Ref<engine::GameObject> mode1PlayerLead, lookDirector;
-    float swerveDist = 0.0f;  // scene; beyond it the look director speeds up ×5
+    float swerveDist = 0.0f;                        // scene; beyond it the look director speeds up ×5
     float ShakeIntensity = 0.0f, ShakeTime = 0.0f;  // scene; deaths and the finish line
     float controlMode = 1.0f;
     bool TeleportEnabled = false;  // screen wrap on
@@ -124,7 +124,7 @@ public:
     engine::Ref<engine::GameObject> leftPlayerSide, rightPlayerSide;
     bool autoLineHop = false;
     float ShakeIntensityMode6 = 0.0f, ShakeTimeMode6 = 0.0f;  // scene
-    float circleCollRadi = 0.15f;  // circle radius in mode 6
+    float circleCollRadi = 0.15f;                             // circle radius in mode 6
     bool switchLine = false;
     engine::RaycastHit2D lineHopRay;
     bool controlEnvironment = false;
@@ -138,7 +138,8 @@ public:
     float longerRaysLengths = 30.0f;
     engine::Color longerRaysColors{0, 1, 0, 1};
     engine::RaycastHit2D rayFront;
-    int reflectiveStuff = 0, killersLayer = 0, player = 0, leftWallColliderMask = 0, mode6Line = 0, ignoreRay = 0;
+    int reflectiveStuff = 0, killersLayer = 0, player = 0, leftWallColliderMask = 0, mode6Line = 0,
+        ignoreRay = 0;
     int layerMask = 0;
     engine::Vector2 topOrigin, topLeftDirection, topRightDirection, BottomOrigin, BottomLeftDirection,
         BottomRightDirection, upDirection, upOrigin;
@@ -150,8 +151,8 @@ public:
     engine::Ref<engine::TrailRenderer> tail2Rendere;
 
     // ---- framework calls
-    void Awake() override;  // start-up: captures AbsScaleX and ColliderSizeX
-    void Start() override;  // scene start
+    void Awake() override;      // start-up: captures AbsScaleX and ColliderSizeX
+    void Start() override;      // scene start
     void OnEnable() override;   // input on
     void OnDisable() override;  // input off (a dead, deactivated player hears no taps)
     void Update() override;
@@ -182,7 +183,7 @@ public:
     // Rays cast by the last physics step (at most 10).
     int raysCastLastStep() const { return raysCastLastStep_; }
 
-private:
+   private:
     // ---- physics step parts
     void CastWallRays();
     // gameOver, shake, the player on the obstacle the ray `hit` (if any), then Die (or a frame later).

@@ -17,7 +17,7 @@ namespace vantorra {
 
 // The infinite mode's mode controller (on the object "ObjectSpawner") as the runner sees it.
 class ModeControllerBase : public engine::Component {
-public:
+   public:
     ModeControllerBase() = default;
     ModeControllerBase(const ModeControllerBase&) = default;
     // Switches the runner to the next control mode.
@@ -27,7 +27,7 @@ public:
 // A scene controller on the object "Canvas" that answers a switcher pass with a colour change:
 // the infinite run manager (`GameManager`) or the main menu controller (`MainGameManager`).
 class SwitcherColorTarget : public engine::Component {
-public:
+   public:
     enum class Kind { GameManager, MainGameManager };
     SwitcherColorTarget() = default;
     SwitcherColorTarget(const SwitcherColorTarget&) = default;
@@ -37,7 +37,7 @@ public:
 
 class PlayerTriggerCol : public engine::Component {
     ENGINE_COMPONENT(PlayerTriggerCol)
-public:
+   public:
     PlayerTriggerCol() = default;
     PlayerTriggerCol(const PlayerTriggerCol&) = default;
     ~PlayerTriggerCol() override;

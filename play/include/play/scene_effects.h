@@ -22,7 +22,7 @@ namespace vantorra {
 // object; about other axes only its position moves (objects turn about the view axis only).
 class orbit : public engine::Component {
     ENGINE_COMPONENT(orbit)
-public:
+   public:
     orbit() = default;
     orbit(const orbit&) = default;
     ~orbit() override;
@@ -38,7 +38,7 @@ public:
 // clones of `playerDeathEffect`.
 class ObjectPool : public engine::Component {
     ENGINE_COMPONENT(ObjectPool)
-public:
+   public:
     ObjectPool() = default;
     ObjectPool(const ObjectPool&) = default;
     ~ObjectPool() override;
@@ -59,7 +59,7 @@ public:
 // intensity and dies out linearly over the timer (scaled time). The last one created is `Instance`.
 class ScreenShake : public engine::Component {
     ENGINE_COMPONENT(ScreenShake)
-public:
+   public:
     ScreenShake() = default;
     ScreenShake(const ScreenShake&) = default;
     ~ScreenShake() override;

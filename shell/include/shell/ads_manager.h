@@ -9,7 +9,7 @@ namespace vantorra {
 
 class AdsManager : public engine::Component {
     ENGINE_COMPONENT(AdsManager)
-public:
+   public:
     static inline int ShowIad = 0;  // the countdown of this run, shared by all instances
     int TheValueIs = 0;             // copy of ShowIad for display, refreshed every frame
     int waitClicks = 5;             // length of the countdown

@@ -37,12 +37,12 @@ struct Sound {
 
 class AudioManager : public engine::Component {
     ENGINE_COMPONENT(AudioManager)
-public:
-    std::vector<Sound> sounds;                                  // names unique; first match wins
+   public:
+    std::vector<Sound> sounds;                                      // names unique; first match wins
     std::vector<engine::Ref<engine::GameObject>> ChosenSongBorder;  // song choice frames, in song order
-    std::string MusicName;   // clip name of "GameMusic"; empty while unset
-    bool fadeOut = false;    // a music fade-out is running
-    float fadeT = 0.0f;      // progress of the fade-out, 0 to 1
+    std::string MusicName;     // clip name of "GameMusic"; empty while unset
+    bool fadeOut = false;      // a music fade-out is running
+    float fadeT = 0.0f;        // progress of the fade-out, 0 to 1
     float fadeOutTime = 0.5f;  // fade-out rate
 
     // Plays from the current position; for "GameMusic", MusicName takes its clip's name.
@@ -73,7 +73,7 @@ public:
     void Start() override;
     void Update() override;
 
-private:
+   private:
     void EnsureSources();
     Sound* FindOrWarn(std::string_view name);
     bool sourcesMade_ = false;
@@ -83,7 +83,7 @@ private:
 // position and rotation, at the scene's top level.
 class MusicMode : public engine::Component {
     ENGINE_COMPONENT(MusicMode)
-public:
+   public:
     engine::Ref<engine::GameObject> line;
     engine::Ref<engine::VirtualCamera> cvCam;
     engine::Ref<engine::GameObject> player;

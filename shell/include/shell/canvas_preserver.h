@@ -27,11 +27,12 @@ namespace vantorra {
 
 class CanvasPreserver : public engine::Component {
     ENGINE_COMPONENT(CanvasPreserver)
-public:
+   public:
     // ---- transitions and carried choice (declaration order of the carrier's fields)
-    engine::Ref<engine::GameObject> canvas;               // the menus' main canvas (level lists)
-    engine::Ref<engine::GameObject> realCrossFadeCanvas;  // the cover's canvas (camera re-assigned every frame)
-    engine::Ref<engine::GameObject> crossFadeCanvas;      // the cover: a CanvasGroup driven by the fade
+    engine::Ref<engine::GameObject> canvas;  // the menus' main canvas (level lists)
+    engine::Ref<engine::GameObject>
+        realCrossFadeCanvas;                          // the cover's canvas (camera re-assigned every frame)
+    engine::Ref<engine::GameObject> crossFadeCanvas;  // the cover: a CanvasGroup driven by the fade
     // The three level lists (components implementing LevelListView). When unset or gone, the
     // Load*Lvls operations look the list up in the loaded scenes (inactive ones too).
     engine::Ref<engine::Component> lvlManager;          // built-in levels
@@ -46,7 +47,7 @@ public:
     int fadeStage = 0;       // 0 idle, 1 covering, 2 covered and uncovering
     float delay = 0.3f;      // seconds the screen stays covered
     bool isEditLevel = false;
-    float delayer = 0.0f;    // countdown of `delay` in stage 2
+    float delayer = 0.0f;  // countdown of `delay` in stage 2
     bool isPracticePlay = false;
     bool isPracticeManual = false;
     engine::Ref<engine::AudioSource> clickSound;
@@ -77,7 +78,7 @@ public:
     void Update() override;
     void OnDestroy() override;
 
-private:
+   private:
     LevelListView* List(engine::Ref<engine::Component>& ref, LevelListKind kind);
     void SetCover(float alpha, bool blocking);
     // The appearance part of the carrier: first-run preference values and the settings panel.

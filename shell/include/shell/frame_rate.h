@@ -17,7 +17,7 @@ namespace vantorra {
 // until the next frame's start time on the real clock.
 class FrameRateManager : public engine::Component {
     ENGINE_COMPONENT(FrameRateManager)
-public:
+   public:
     int MaxRate = 9999;
     float TargetFrameRate = 120.0f;  // 0 or less: no limiting
     float currentFrameTime = 0.0f;   // real time at which the next frame may begin
@@ -34,7 +34,7 @@ public:
     static double RealTimeSinceStartup();
     static void SleepMilliseconds(int milliseconds);
 
-private:
+   private:
     engine::Routine Limiter();
 };
 
@@ -42,8 +42,8 @@ private:
 // frames.
 class FPScounter : public engine::Component {
     ENGINE_COMPONENT(FPScounter)
-public:
-    int fps = 0;                   // the last frame's rate
+   public:
+    int fps = 0;  // the last frame's rate
     int fpsAverage = 0;
     int n_frames_to_track = 20;
     std::deque<float> frame_rate;  // the most recent rates, oldest first

@@ -14,7 +14,7 @@
 namespace vantorra {
 
 class GamesService {
-public:
+   public:
     virtual ~GamesService() = default;
     // Asks the service to authenticate the player. Completes on the main thread with the player's
     // identifier, or fails (any exception) when the player is not signed in.
@@ -27,19 +27,19 @@ public:
 //       [&client] { return client.SignInAnonymously(); }));
 // An empty function (no content client) fails every sign-in.
 class ContentAccountGamesService final : public GamesService {
-public:
+   public:
     using SignInFunction = std::function<engine::Async<std::string>()>;
     explicit ContentAccountGamesService(SignInFunction signInAnonymously);
     engine::Async<std::string> Authenticate() override;
 
-private:
+   private:
     SignInFunction signIn_;
 };
 
 // A service whose answer the test gives: Authenticate() returns a pending result that Succeed or
 // Fail completes (or one decided in advance with `autoAnswer`).
 class FakeGamesService final : public GamesService {
-public:
+   public:
     engine::Async<std::string> Authenticate() override;
     void Succeed(const std::string& playerId);
     void Fail(const std::string& reason = "sign-in refused");
@@ -48,7 +48,7 @@ public:
     enum class AutoAnswer { None, Succeed, Fail } autoAnswer = AutoAnswer::None;
     std::string autoPlayerId = "player-1";
 
-private:
+   private:
     engine::AsyncSource<std::string> pending_;
 };
 

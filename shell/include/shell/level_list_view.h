@@ -13,7 +13,7 @@ namespace vantorra {
 enum class LevelListKind { BuiltIn, Custom, Imported };
 
 class LevelListView {
-public:
+   public:
     virtual ~LevelListView() = default;
     virtual LevelListKind levelListKind() const = 0;
     // Rebuilds the list from its source: the built-in list's LoadLvls, the file lists' LoadLevels.

@@ -13,7 +13,7 @@
 namespace vantorra {
 
 class LinkOpener {
-public:
+   public:
     virtual ~LinkOpener() = default;
     // Hands the link to the platform; false (logged) when it was refused or could not be opened.
     virtual bool OpenURL(const std::string& url) = 0;
@@ -24,13 +24,13 @@ bool IsOpenableLink(std::string_view url);
 
 // The desktop one: SDL_OpenURL (the system's default browser).
 class DesktopLinkOpener final : public LinkOpener {
-public:
+   public:
     bool OpenURL(const std::string& url) override;
 };
 
 // Records the links instead of opening them (tests, headless runs).
 class RecordingLinkOpener final : public LinkOpener {
-public:
+   public:
     bool OpenURL(const std::string& url) override;
     std::vector<std::string> opened;
 };

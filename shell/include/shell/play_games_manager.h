@@ -17,7 +17,7 @@ enum class SignInStatus { Success, Failed };
 
 class PlayGamesManager : public engine::Component {
     ENGINE_COMPONENT(PlayGamesManager)
-public:
+   public:
     engine::Ref<engine::Text> idText;  // sign-in state
     // The service to sign in to; none: the process's CurrentGamesService().
     std::shared_ptr<GamesService> service;
@@ -32,7 +32,7 @@ public:
     // "Logged" = 0, SignIn(), idText shows "Not Logged In".
     void Start() override;
 
-private:
+   private:
     engine::Routine Authenticate(std::shared_ptr<GamesService> games);
     void Show(const std::string& text);
 };

@@ -85,23 +85,23 @@ inline constexpr IntKey NeverShowPopUp{"NeverShowPopUp"};
 // Written with first-run values by the carrier, by the appearance sliders; read by the carrier and
 // by the player controller when a level starts.
 struct TrailKeys {
-    FloatKey lifetime1;   // first bound of a particle's start lifetime (s)
-    FloatKey lifetime2;   // second bound of the start lifetime (s)
-    FloatKey speed;       // particle start speed
-    FloatKey particleCount;  // particles emitted per second
-    FloatKey size1;       // first bound of the start size
-    FloatKey size2;       // second bound of the start size
+    FloatKey lifetime1;                           // first bound of a particle's start lifetime (s)
+    FloatKey lifetime2;                           // second bound of the start lifetime (s)
+    FloatKey speed;                               // particle start speed
+    FloatKey particleCount;                       // particles emitted per second
+    FloatKey size1;                               // first bound of the start size
+    FloatKey size2;                               // second bound of the start size
     FloatKey primaryR, primaryG, primaryB;        // primary start colour, 0 to 1
     FloatKey secondaryR, secondaryG, secondaryB;  // secondary start colour, 0 to 1
 };
-inline constexpr TrailKeys trail1{{"Lifetime1_1"}, {"Lifetime2_1"}, {"Speed_1"}, {"ParticleCount_1"},
-                                  {"Size1_1"}, {"Size2_1"}, {"PrimaryColorR_1"}, {"PrimaryColorG_1"},
-                                  {"PrimaryColorB_1"}, {"SecondaryColorR_1"}, {"SecondaryColorG_1"},
-                                  {"SecondaryColorB_1"}};
-inline constexpr TrailKeys trail2{{"Lifetime1_2"}, {"Lifetime2_2"}, {"Speed_2"}, {"ParticleCount_2"},
-                                  {"Size1_2"}, {"Size2_2"}, {"PrimaryColorR_2"}, {"PrimaryColorG_2"},
-                                  {"PrimaryColorB_2"}, {"SecondaryColorR_2"}, {"SecondaryColorG_2"},
-                                  {"SecondaryColorB_2"}};
+inline constexpr TrailKeys trail1{{"Lifetime1_1"},       {"Lifetime2_1"},       {"Speed_1"},
+                                  {"ParticleCount_1"},   {"Size1_1"},           {"Size2_1"},
+                                  {"PrimaryColorR_1"},   {"PrimaryColorG_1"},   {"PrimaryColorB_1"},
+                                  {"SecondaryColorR_1"}, {"SecondaryColorG_1"}, {"SecondaryColorB_1"}};
+inline constexpr TrailKeys trail2{{"Lifetime1_2"},       {"Lifetime2_2"},       {"Speed_2"},
+                                  {"ParticleCount_2"},   {"Size1_2"},           {"Size2_2"},
+                                  {"PrimaryColorR_2"},   {"PrimaryColorG_2"},   {"PrimaryColorB_2"},
+                                  {"SecondaryColorR_2"}, {"SecondaryColorG_2"}, {"SecondaryColorB_2"}};
 
 // The twelve values of one trail, in the order of TrailKeys.
 struct TrailSettings {
@@ -146,7 +146,8 @@ void Write(const TrailKeys& trail, const TrailSettings& values);
 // The first-run rule: when "FirstTime" is not 1, writes "PlayerRed/Green/Blue" = 1, the 24 trail
 // keys from the given values, "PostProcess" = 1, "URPQuality" = 1, then "FirstTime" = 1, and
 // returns true. Otherwise writes nothing and returns false.
-bool WriteFirstRunValues(const TrailSettings& first = kFirstRunTrail1, const TrailSettings& second = kFirstRunTrail2);
+bool WriteFirstRunValues(const TrailSettings& first = kFirstRunTrail1,
+                         const TrailSettings& second = kFirstRunTrail2);
 
 // The table, for tools and checks.
 enum class KeyType { Int, Float };

@@ -11,14 +11,15 @@
 namespace vantorra {
 
 // The game's page in the app store (configuration; a scene may set another).
-inline constexpr const char* kStorePageUrl = "https://play.google.com/store/apps/details?id=com.vantorra.game";
+inline constexpr const char* kStorePageUrl =
+    "https://play.google.com/store/apps/details?id=com.vantorra.game";
 
 class RateNow : public engine::Component {
     ENGINE_COMPONENT(RateNow)
-public:
-    int waitForOpens = 7;                      // openings between two prompts
+   public:
+    int waitForOpens = 7;                         // openings between two prompts
     engine::Ref<engine::GameObject> PopUpWindow;  // the prompt
-    int CountIndicator = 0;                    // the countdown after this opening, for display
+    int CountIndicator = 0;                       // the countdown after this opening, for display
     std::string storePageUrl = kStorePageUrl;
 
     // Opens the store page with the platform's link opener.

@@ -20,7 +20,7 @@ namespace vantorra {
 
 template <class T>
 class Singleton : public engine::Component {
-public:
+   public:
     // When true, the registered instance's scene object survives scene changes.
     static inline bool DontDestroy = false;
     // Set when the program quits; from then on no instance is handed out.
@@ -64,7 +64,7 @@ public:
         if (Registered() == static_cast<T*>(this)) registeredId_ = {};
     }
 
-private:
+   private:
     static T* Registered() {
         engine::World* world = engine::World::CurrentOrNull();
         if (!world || world != registeredWorld_ || !registeredId_.valid()) return nullptr;

@@ -15,17 +15,25 @@ using engine::World;
 // Runs a test-supplied action in one callback.
 struct Hook : engine::Component {
     ENGINE_COMPONENT(Hook)
-public:
+   public:
     std::function<void(Hook&)> onAwake, onEnable, onUpdate, onDisable, onDestroy;
     int updates = 0;
-    void Awake() override { if (onAwake) onAwake(*this); }
-    void OnEnable() override { if (onEnable) onEnable(*this); }
+    void Awake() override {
+        if (onAwake) onAwake(*this);
+    }
+    void OnEnable() override {
+        if (onEnable) onEnable(*this);
+    }
     void Update() override {
         ++updates;
         if (onUpdate) onUpdate(*this);
     }
-    void OnDisable() override { if (onDisable) onDisable(*this); }
-    void OnDestroy() override { if (onDestroy) onDestroy(*this); }
+    void OnDisable() override {
+        if (onDisable) onDisable(*this);
+    }
+    void OnDestroy() override {
+        if (onDestroy) onDestroy(*this);
+    }
 };
 
 TEST(HierarchyEdits, DestroyAndCreateFromDestructionCallbacks) {
@@ -36,8 +44,8 @@ TEST(HierarchyEdits, DestroyAndCreateFromDestructionCallbacks) {
     Ref<GameObject> spawned;
     a->onUpdate = [](Hook& self) { engine::Destroy(self.gameObject()); };
     a->onDestroy = [&](Hook&) {
-        engine::Destroy(bRef.get());                // another object, from OnDestroy
-        spawned = GameObject::Create("Debris");     // a new one, from OnDestroy
+        engine::Destroy(bRef.get());             // another object, from OnDestroy
+        spawned = GameObject::Create("Debris");  // a new one, from OnDestroy
     };
     b->onDisable = [](Hook& self) { self.gameObject()->SetActive(false); };
     world.StepFrames(2);
@@ -84,7 +92,8 @@ TEST(HierarchyEdits, ReparentingAndInstantiatingDuringUpdate) {
     EXPECT_EQ(holder->transform()->childCount(), 3);
     // Each bullet starts updating in the frame after its creation.
     int bulletUpdates = 0;
-    for (engine::Transform* t : holder->transform()->children()) bulletUpdates += t->gameObject()->GetComponent<Hook>()->updates;
+    for (engine::Transform* t : holder->transform()->children())
+        bulletUpdates += t->gameObject()->GetComponent<Hook>()->updates;
     EXPECT_EQ(bulletUpdates, 2 + 1 + 0);
     world.Destroy(holder);
     world.Step(1.0 / 60.0);
@@ -119,9 +128,7 @@ struct LateSystem : engine::EngineSystem {
     void BeginFrame() override { ++frames; }
 };
 struct SpawningSystem : engine::EngineSystem {
-    void BeginFrame() override {
-        engine::World::Current().System<LateSystem>();
-    }
+    void BeginFrame() override { engine::World::Current().System<LateSystem>(); }
 };
 template <int N>
 struct Filler : engine::EngineSystem {};

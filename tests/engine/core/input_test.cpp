@@ -1,4 +1,6 @@
 // Input actions of the Gameplay map fed by injected pointer events at exact times.
+#include "engine/input.h"
+
 #include <SDL.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/input.h"
 #include "engine/log.h"
 #include "engine/player_input.h"
 #include "engine/world.h"
@@ -31,7 +32,7 @@ std::string Describe(const InputAction::CallbackContext& ctx) {
 }
 
 class Input : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         engine::Log::ClearEntries();
         input.Enable();
@@ -91,17 +92,21 @@ INSTANTIATE_TEST_SUITE_P(
     Gameplay, PressDurations,
     ::testing::Values(
         PressCase{false, 0.1, {"MouseLeftClick:started(Tap)@0.50", "MouseLeftClick:performed(Tap)@0.60"}},
-        PressCase{false, 0.3,
+        PressCase{false,
+                  0.3,
                   {"MouseLeftClick:started(Tap)@0.50", "MouseLeftClick:started(SlowTap)@0.70",
                    "MouseLeftClick:canceled(SlowTap)@0.80"}},
-        PressCase{false, 0.8,
+        PressCase{false,
+                  0.8,
                   {"MouseLeftClick:started(Tap)@0.50", "MouseLeftClick:started(SlowTap)@0.70",
                    "MouseLeftClick:performed(SlowTap)@1.30"}},
         PressCase{true, 0.1, {"MouseLeftClick:started(Tap)@0.50", "MouseLeftClick:performed(Tap)@0.60"}},
-        PressCase{true, 0.3,
+        PressCase{true,
+                  0.3,
                   {"MouseLeftClick:started(Tap)@0.50", "MouseLeftClick:started(SlowTap)@0.70",
                    "MouseLeftClick:canceled(SlowTap)@0.80"}},
-        PressCase{true, 0.8,
+        PressCase{true,
+                  0.8,
                   {"MouseLeftClick:started(Tap)@0.50", "MouseLeftClick:started(SlowTap)@0.70",
                    "MouseLeftClick:performed(SlowTap)@1.30"}}));
 
@@ -129,8 +134,9 @@ TEST_F(Input, PressAndReleaseInsideOneLongFrameStillJudgeTheHold) {
     system.Press(0.05, {1, 1});
     system.Release(0.40);
     world.Step(0.5);
-    EXPECT_THAT(reports, ElementsAre("MouseLeftClick:started(Tap)@0.05", "MouseLeftClick:started(SlowTap)@0.25",
-                                     "MouseLeftClick:canceled(SlowTap)@0.40"));
+    EXPECT_THAT(reports,
+                ElementsAre("MouseLeftClick:started(Tap)@0.05", "MouseLeftClick:started(SlowTap)@0.25",
+                            "MouseLeftClick:canceled(SlowTap)@0.40"));
 }
 
 TEST_F(Input, TapsWorkWhileTheGameIsPaused) {
@@ -139,8 +145,9 @@ TEST_F(Input, TapsWorkWhileTheGameIsPaused) {
     system.Press(0.1, {1, 1});
     system.Release(0.9);
     RunUntil(1.0);
-    EXPECT_THAT(reports, ElementsAre("MouseLeftClick:started(Tap)@0.10", "MouseLeftClick:started(SlowTap)@0.30",
-                                     "MouseLeftClick:performed(SlowTap)@0.90"));
+    EXPECT_THAT(reports,
+                ElementsAre("MouseLeftClick:started(Tap)@0.10", "MouseLeftClick:started(SlowTap)@0.30",
+                            "MouseLeftClick:performed(SlowTap)@0.90"));
 }
 
 TEST_F(Input, ButtonWithoutInteractionsAndPressedState) {
@@ -221,9 +228,12 @@ TEST_F(Input, UiHandlerSeesEventsFirstAndOnlySwallowedOnesAreHiddenFromActions) 
     std::vector<std::string> uiSaw;
     PointerEventResult answer = PointerEventResult::Handled;
     int id = system.AddPointerHandler([&](const PointerEvent& e) {
-        uiSaw.push_back(e.phase == PointerEvent::Phase::Down ? "down" : e.phase == PointerEvent::Phase::Up ? "up" : "move");
+        uiSaw.push_back(e.phase == PointerEvent::Phase::Down ? "down"
+                        : e.phase == PointerEvent::Phase::Up ? "up"
+                                                             : "move");
         // The UI sees the event before any action reacted to it.
-        if (!reports.empty() && e.phase == PointerEvent::Phase::Down) ADD_FAILURE() << "actions ran before the UI";
+        if (!reports.empty() && e.phase == PointerEvent::Phase::Down)
+            ADD_FAILURE() << "actions ran before the UI";
         return answer;
     });
     system.Press(0.10, {1, 1});
@@ -247,7 +257,8 @@ TEST_F(Input, UiHandlerSeesEventsFirstAndOnlySwallowedOnesAreHiddenFromActions) 
     answer = PointerEventResult::Swallowed;
     system.Release(0.60);
     RunUntil(0.7);
-    EXPECT_THAT(reports, ElementsAre("MouseLeftClick:started(Tap)@0.50", "MouseLeftClick:performed(Tap)@0.60"));
+    EXPECT_THAT(reports,
+                ElementsAre("MouseLeftClick:started(Tap)@0.50", "MouseLeftClick:performed(Tap)@0.60"));
 
     system.RemovePointerHandler(id);
     reports.clear();
@@ -283,7 +294,8 @@ TEST_F(Input, CallbacksMayUnsubscribeAndThrow) {
     auto& click = input.Gameplay.MouseLeftClick;
     int calls = 0;
     int second = 0;
-    click.started.Add([&](const InputAction::CallbackContext&) { throw std::runtime_error("handler broke"); });
+    click.started.Add(
+        [&](const InputAction::CallbackContext&) { throw std::runtime_error("handler broke"); });
     second = click.started.Add([&](const InputAction::CallbackContext&) {
         ++calls;
         click.started.Remove(second);
@@ -300,7 +312,9 @@ TEST_F(Input, CallbacksMayUnsubscribeAndThrow) {
 TEST_F(Input, CallbackInterfaceAndCopies) {
     struct Handlers : engine::IGameplayActions {
         std::vector<std::string> seen;
-        void OnMouseLeftClick(const InputAction::CallbackContext& ctx) override { seen.push_back(Describe(ctx)); }
+        void OnMouseLeftClick(const InputAction::CallbackContext& ctx) override {
+            seen.push_back(Describe(ctx));
+        }
         void OnSecondTouchPos(const InputAction::CallbackContext& ctx) override {
             seen.push_back("second " + std::to_string(static_cast<int>(ctx.ReadValue<Vector2>().x)));
         }
@@ -313,7 +327,8 @@ TEST_F(Input, CallbackInterfaceAndCopies) {
     system.Release(0.2);
     system.Press(0.3, {7, 1}, 1);
     RunUntil(0.4);
-    EXPECT_THAT(handlers.seen, ElementsAre("started(Tap)@0.10", "performed(Tap)@0.20", "second 7", "second 7"));
+    EXPECT_THAT(handlers.seen,
+                ElementsAre("started(Tap)@0.10", "performed(Tap)@0.20", "second 7", "second 7"));
     EXPECT_EQ(copy.Gameplay.MouseLeftClick.started.size(), 0u);
     input.Gameplay.SetCallbacks(nullptr);
     EXPECT_EQ(input.Gameplay.MouseLeftClick.started.size(), 0u);
@@ -353,8 +368,10 @@ TEST_F(Input, SdlEventsBecomeScreenPixelsWithTheOriginBottomLeft) {
     EXPECT_FALSE(system.HandleSdlEvent(key));
 
     world.Step(1.0 / 60.0);
-    EXPECT_EQ(system.PointerPosition(0), Vector2(0.5f * engine::Screen::width, 0.75f * engine::Screen::height));
-    EXPECT_EQ(system.PointerPosition(1), Vector2(0.5f * engine::Screen::width, 0.75f * engine::Screen::height));
+    EXPECT_EQ(system.PointerPosition(0),
+              Vector2(0.5f * engine::Screen::width, 0.75f * engine::Screen::height));
+    EXPECT_EQ(system.PointerPosition(1),
+              Vector2(0.5f * engine::Screen::width, 0.75f * engine::Screen::height));
     EXPECT_TRUE(system.IsPointerDown(1));
     EXPECT_TRUE(input.Gameplay.MouseLeftClick.IsPressed());
     // The mouse press came first: the mouse position is the flipped window position.
@@ -372,8 +389,9 @@ TEST_F(Input, PressCallbackSeesThePositionOfThePress) {
     system.MouseMove(0.0, {10, 10});
     RunUntil(0.05);
     Vector2 seen{-1, -1};
-    input.Gameplay.MouseLeftClick.started.Add(
-        [&](const InputAction::CallbackContext&) { seen = input.Gameplay.MousePosition.ReadValue<Vector2>(); });
+    input.Gameplay.MouseLeftClick.started.Add([&](const InputAction::CallbackContext&) {
+        seen = input.Gameplay.MousePosition.ReadValue<Vector2>();
+    });
     system.MousePress(0.1, {300, 700});
     RunUntil(0.2);
     EXPECT_EQ(seen, (Vector2{300, 700}));

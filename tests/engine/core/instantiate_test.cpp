@@ -15,7 +15,7 @@ using engine::World;
 
 struct Links : engine::Component {
     ENGINE_COMPONENT(Links)
-public:
+   public:
     int value = 0;
     Ref<GameObject> object;
     Ref<Links> component;
@@ -38,11 +38,11 @@ TEST(Instantiate, RemapsRefsInsideTheCopyAndKeepsRefsOutside) {
     auto* gunLinks = gun->AddComponent<Links>();
     auto* barrelLinks = barrel->AddComponent<Links>();
     rootLinks->value = 7;
-    rootLinks->object = barrel;            // inside: remapped
-    rootLinks->component = gunLinks;       // inside: remapped
+    rootLinks->object = barrel;       // inside: remapped
+    rootLinks->component = gunLinks;  // inside: remapped
     rootLinks->transformRef = gun->transform();
-    gunLinks->object = outside;            // outside: kept
-    gunLinks->component = rootLinks;       // the template root itself: remapped to the clone
+    gunLinks->object = outside;       // outside: kept
+    gunLinks->component = rootLinks;  // the template root itself: remapped to the clone
     barrelLinks->object = tpl;
 
     GameObject* clone = world.Instantiate(tpl);
@@ -117,7 +117,7 @@ TEST(Instantiate, InactiveTemplateChildStaysInactiveInTheCopy) {
 // A component whose copy fails (a copy constructor that throws).
 struct Uncopyable : engine::Component {
     ENGINE_COMPONENT(Uncopyable)
-public:
+   public:
     Uncopyable() = default;
     Uncopyable(const Uncopyable& other) : Component(other) { throw std::runtime_error("cannot copy"); }
 };

@@ -20,7 +20,7 @@ std::vector<std::string> g_calls;
 // Records every callback as "<object>.<callback>".
 struct Recorder : engine::Component {
     ENGINE_COMPONENT(Recorder)
-public:
+   public:
     bool throwInUpdate = false;
     void Note(const char* what) { g_calls.push_back(name() + "." + what); }
     void Awake() override { Note("Awake"); }
@@ -37,7 +37,7 @@ public:
 };
 
 class Lifecycle : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         g_calls.clear();
         engine::Log::ClearEntries();
@@ -108,7 +108,7 @@ TEST_F(Lifecycle, ObjectCreatedInactiveWakesOnFirstActivation) {
 TEST_F(Lifecycle, DestroyIsDeferredToTheEndOfTheFrame) {
     struct Killer : engine::Component {
         ENGINE_COMPONENT(Killer)
-    public:
+       public:
         engine::Ref<GameObject> victim;
         void Update() override {
             if (victim) engine::Destroy(victim.get());
@@ -124,8 +124,9 @@ TEST_F(Lifecycle, DestroyIsDeferredToTheEndOfTheFrame) {
     Take();
     world.Step(0.01);
     // Objects marked for destruction get no further callbacks before they go.
-    EXPECT_THAT(Take(), ElementsAre("V.Start", "Child.Start", "V.Update", "Child.Update", "victim still there",
-                                    "V.OnDisable", "Child.OnDisable", "V.OnDestroy", "Child.OnDestroy"));
+    EXPECT_THAT(Take(),
+                ElementsAre("V.Start", "Child.Start", "V.Update", "Child.Update", "victim still there",
+                            "V.OnDisable", "Child.OnDisable", "V.OnDestroy", "Child.OnDestroy"));
     EXPECT_FALSE(ref);
     world.Step(0.01);
     EXPECT_THAT(Take(), ElementsAre("victim gone"));
@@ -136,7 +137,7 @@ TEST_F(Lifecycle, DestroyIsDeferredToTheEndOfTheFrame) {
 TEST_F(Lifecycle, ComponentsAddedWhileTheObjectDiesDoNotBreakItsDestruction) {
     struct Spawner : engine::Component {
         ENGINE_COMPONENT(Spawner)
-    public:
+       public:
         bool inner = false;  // the added ones add nothing themselves
         void Spawn() {
             if (inner) return;
@@ -155,8 +156,8 @@ TEST_F(Lifecycle, ComponentsAddedWhileTheObjectDiesDoNotBreakItsDestruction) {
     Take();
     world.Destroy(go);
     world.Step(0.01);
-    EXPECT_THAT(Take(), ElementsAre("A.OnDisable", "A.OnDisable", "Child.OnDisable", "A.OnDestroy", "A.OnDestroy",
-                                    "Child.OnDestroy"));
+    EXPECT_THAT(Take(), ElementsAre("A.OnDisable", "A.OnDisable", "Child.OnDisable", "A.OnDestroy",
+                                    "A.OnDestroy", "Child.OnDestroy"));
     EXPECT_FALSE(ref);
 }
 
@@ -205,7 +206,7 @@ TEST_F(Lifecycle, ExceptionInUpdateIsLoggedAndTheNextFrameRuns) {
 TEST_F(Lifecycle, ExceptionInAwakeDoesNotStopTheOthers) {
     struct BadAwake : engine::Component {
         ENGINE_COMPONENT(BadAwake)
-    public:
+       public:
         void Awake() override { throw std::runtime_error("no awake"); }
     };
     engine::Log::SetStderrEnabled(false);
@@ -220,7 +221,7 @@ TEST_F(Lifecycle, ExceptionInAwakeDoesNotStopTheOthers) {
 TEST_F(Lifecycle, FixedStepsFollowScaledTimeAndStopAtTimeScaleZero) {
     struct Fixed : engine::Component {
         ENGINE_COMPONENT(Fixed)
-    public:
+       public:
         int steps = 0;
         int updates = 0;
         void FixedUpdate() override { ++steps; }

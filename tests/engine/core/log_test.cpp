@@ -1,4 +1,6 @@
 // The log file stays bounded: it rotates into one older file.
+#include "engine/log.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/log.h"
 #include "temp_data_dir.h"
 
 namespace {

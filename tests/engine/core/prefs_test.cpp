@@ -1,4 +1,6 @@
 // Stored preferences: types, exact floats across restarts, when the file is written, damage.
+#include "engine/prefs.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,7 +13,6 @@
 #include <sstream>
 
 #include "engine/log.h"
-#include "engine/prefs.h"
 #include "engine/world.h"
 #include "temp_data_dir.h"
 
@@ -40,7 +41,7 @@ std::string KeyFor(char prefix, long long value) {
 }
 
 class Prefs : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override { engine::Log::ClearEntries(); }
     // A restart: what was not written is lost, the file is read again.
     static void Restart() { PlayerPrefs::ResetForTests(); }
@@ -58,7 +59,7 @@ TEST_F(Prefs, UnwrittenKeysReadZeroAndEachKeyHoldsOneType) {
     EXPECT_TRUE(PlayerPrefs::HasKey("musicMem"));
     EXPECT_EQ(PlayerPrefs::GetInt("musicMem"), 1);
     EXPECT_EQ(PlayerPrefs::GetFloat("musicMem"), 0.0f);  // read as the other type: the default
-    PlayerPrefs::SetFloat("musicMem", 2.5f);              // writing as the other type replaces it
+    PlayerPrefs::SetFloat("musicMem", 2.5f);             // writing as the other type replaces it
     EXPECT_EQ(PlayerPrefs::GetInt("musicMem"), 0);
     EXPECT_EQ(PlayerPrefs::GetFloat("musicMem"), 2.5f);
     engine::Log::SetStderrEnabled(true);
@@ -89,15 +90,18 @@ TEST_F(Prefs, EveryValueSurvivesARestartBitExactly) {
     for (uint32_t bits : floatBits) PlayerPrefs::SetFloat(KeyFor('f', bits), std::bit_cast<float>(bits));
     for (int v : ints) PlayerPrefs::SetInt(KeyFor('i', v), v);
     // Keys with spaces, percent signs, line breaks and non-ASCII bytes.
-    const std::string oddKeys[] = {"", "two words", "100%", "line\nbreak", "tab\there", "Caf\xC3\xA9", "end 3 00000000"};
+    const std::string oddKeys[] = {"",          "two words",   "100%",          "line\nbreak",
+                                   "tab\there", "Caf\xC3\xA9", "end 3 00000000"};
     for (size_t i = 0; i < std::size(oddKeys); ++i) PlayerPrefs::SetInt(oddKeys[i], static_cast<int>(i) + 10);
     ASSERT_TRUE(PlayerPrefs::Save());
 
     Restart();
     for (uint32_t bits : floatBits)
-        EXPECT_EQ(std::bit_cast<uint32_t>(PlayerPrefs::GetFloat(KeyFor('f', bits))), bits) << std::hex << bits;
+        EXPECT_EQ(std::bit_cast<uint32_t>(PlayerPrefs::GetFloat(KeyFor('f', bits))), bits)
+            << std::hex << bits;
     for (int v : ints) EXPECT_EQ(PlayerPrefs::GetInt(KeyFor('i', v)), v);
-    for (size_t i = 0; i < std::size(oddKeys); ++i) EXPECT_EQ(PlayerPrefs::GetInt(oddKeys[i]), static_cast<int>(i) + 10) << i;
+    for (size_t i = 0; i < std::size(oddKeys); ++i)
+        EXPECT_EQ(PlayerPrefs::GetInt(oddKeys[i]), static_cast<int>(i) + 10) << i;
     EXPECT_FALSE(engine::Log::Contains(engine::LogLevel::Error, "preferences"));
 }
 

@@ -18,7 +18,7 @@ using engine::World;
 
 struct Runner : engine::Component {
     ENGINE_COMPONENT(Runner)
-public:
+   public:
     std::vector<std::string> steps;
     static inline int ticks = 0;  // outlives the component
     Routine Waits(bool realtime) {
@@ -53,7 +53,7 @@ public:
 };
 
 class Routines : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override { engine::Log::ClearEntries(); }
     World world;
     Runner* runner = world.CreateGameObject("R")->AddComponent<Runner>();
@@ -76,7 +76,8 @@ TEST_P(PausedWaits, ScaledWaitsFreezeAtTimeScaleZeroRealtimeWaitsDoNot) {
     EXPECT_THAT(runner->steps, ::testing::ElementsAre("begin", GetParam().expected));
 }
 INSTANTIATE_TEST_SUITE_P(Waits, PausedWaits,
-                         ::testing::Values(PausedWait{false, "after 1 s at 300"}, PausedWait{true, "after 1 s at 100"}));
+                         ::testing::Values(PausedWait{false, "after 1 s at 300"},
+                                           PausedWait{true, "after 1 s at 100"}));
 
 TEST_F(Routines, StartRunsToTheFirstWaitAndNextFrameResumesOncePerFrame) {
     runner->StartCoroutine(runner->Forever());
@@ -121,7 +122,8 @@ TEST_F(Routines, DeactivationAndStopCoroutineEndRoutines) {
 TEST_F(Routines, NestedRoutineIsAwaited) {
     runner->StartCoroutine(runner->Parent());
     world.StepFrames(3);
-    EXPECT_THAT(runner->steps, ::testing::ElementsAre("parent begin", "child begin", "child end", "parent end"));
+    EXPECT_THAT(runner->steps,
+                ::testing::ElementsAre("parent begin", "child begin", "child end", "parent end"));
 }
 
 TEST_F(Routines, ExceptionInARoutineIsLoggedAndEndsOnlyThatRoutine) {

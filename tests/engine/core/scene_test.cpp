@@ -12,7 +12,7 @@ using engine::World;
 
 struct SceneSwitcher : engine::Component {
     ENGINE_COMPONENT(SceneSwitcher)
-public:
+   public:
     bool ranAfterRequest = false;
     bool requested = false;
     void Update() override {
@@ -24,16 +24,16 @@ public:
     }
     void LateUpdate() override {
         // The switch waits for the end of the frame: this scene's objects still exist.
-        if (requested && !GameObject::Find("A-thing")) ADD_FAILURE() << "scene changed before the end of the frame";
+        if (requested && !GameObject::Find("A-thing"))
+            ADD_FAILURE() << "scene changed before the end of the frame";
     }
 };
 
 class Scenes : public ::testing::Test {
-protected:
+   protected:
     static void SetUpTestSuite() {
-        SceneManager::Register("SceneTest.A", [] {
-            GameObject::Create("A-thing")->AddComponent<SceneSwitcher>();
-        });
+        SceneManager::Register("SceneTest.A",
+                               [] { GameObject::Create("A-thing")->AddComponent<SceneSwitcher>(); });
         SceneManager::Register("SceneTest.B", [] { GameObject::Create("B-thing"); });
     }
     World world;

@@ -15,7 +15,7 @@
 namespace engine_test {
 
 class TempDataDir {
-public:
+   public:
     TempDataDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "vantorra-test-XXXXXX").string();
         if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
@@ -37,7 +37,7 @@ public:
     // The folder with a trailing '/'.
     std::string path() const { return path_ + "/"; }
 
-private:
+   private:
     std::string path_;
 };
 

@@ -6,7 +6,7 @@ namespace {
 
 struct Counter : engine::Component {
     ENGINE_COMPONENT(Counter)
-public:
+   public:
     int updates = 0;
     engine::Ref<engine::GameObject> other;
     void Update() override { ++updates; }

@@ -1,14 +1,15 @@
 // Audio with the null backend (time follows the engine clock) and the clip codecs.
 
+#include "engine/audio.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <unistd.h>
 #include <filesystem>
 #include <vector>
 
-#include "engine/audio.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/paths.h"
@@ -28,7 +29,7 @@ std::vector<float> Sine(float hz, int rate, float seconds, int channels = 1) {
 }
 
 class AudioTest : public ::testing::Test {
-protected:
+   protected:
     AudioTest() {
         dir = std::filesystem::temp_directory_path() / ("vantorra-audio-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
@@ -163,7 +164,8 @@ TEST_F(AudioTest, WavRoundTripAndMixing) {
     b->Play();
     std::vector<float> out(2 * 100, 0.0f);
     world.System<AudioSystem>().Mix(out.data(), 100, 8000);
-    for (int i = 0; i < 100; i += 7) EXPECT_NEAR(out[static_cast<size_t>(i) * 2], 1.5f * samples[static_cast<size_t>(i) * 2], 1e-3f);
+    for (int i = 0; i < 100; i += 7)
+        EXPECT_NEAR(out[static_cast<size_t>(i) * 2], 1.5f * samples[static_cast<size_t>(i) * 2], 1e-3f);
 
     Log::SetStderrEnabled(false);
     EXPECT_EQ(AudioClip::Load((dir / "missing.wav").string()), nullptr);
@@ -193,7 +195,8 @@ TEST_F(AudioTest, OggSeeksToTheExactSample) {
         world.System<AudioSystem>().Mix(out.data(), 64, rate);
         // The decoded signal continues the sine from that very sample (lossy: small error).
         int64_t first = static_cast<int64_t>(at * rate);
-        for (int i = 0; i < 64; i += 5) EXPECT_NEAR(out[static_cast<size_t>(i) * 2], samples[static_cast<size_t>(first + i)], 0.05f);
+        for (int i = 0; i < 64; i += 5)
+            EXPECT_NEAR(out[static_cast<size_t>(i) * 2], samples[static_cast<size_t>(first + i)], 0.05f);
     }
 }
 

@@ -1,10 +1,11 @@
 // Cameras and the virtual camera rig, headless.
 
+#include "engine/camera.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/time.h"
 #include "engine/world.h"
@@ -14,7 +15,7 @@ namespace {
 using namespace engine;
 
 class CameraTest : public ::testing::Test {
-protected:
+   protected:
     CameraTest() {
         Screen::width = 540;
         Screen::height = 960;
@@ -62,7 +63,7 @@ TEST_F(CameraTest, WorldAndScreenPointsConvertBothWays) {
 }
 
 class VirtualCameraTest : public CameraTest {
-protected:
+   protected:
     VirtualCameraTest() {
         auto* targetObject = world.CreateGameObject("Player");
         target = targetObject->transform();
@@ -133,7 +134,7 @@ TEST_F(VirtualCameraTest, LensAndNoise) {
     }
     EXPECT_GT(maxOffset, 0.1f);
     EXPECT_LT(maxOffset, 2.0f);
-    EXPECT_LT(maxStep, 0.3f);  // smooth, not jumping about
+    EXPECT_LT(maxStep, 0.3f);                        // smooth, not jumping about
     EXPECT_EQ(vcam->transform()->position(), rest);  // the rig itself does not shake
     vcam->amplitudeGain = 0.0f;
     world.StepFrames(1);

@@ -16,7 +16,7 @@
 namespace media_test {
 
 class GlTest : public ::testing::Test {
-protected:
+   protected:
     static constexpr int kWidth = 200;
     static constexpr int kHeight = 200;
 

@@ -17,7 +17,7 @@ namespace {
 using namespace engine;
 
 class ParticleTest : public ::testing::Test {
-protected:
+   protected:
     ParticleTest() {
         auto* go = world.CreateGameObject("Tail");
         ps = go->AddComponent<ParticleSystem>();
@@ -175,7 +175,8 @@ TEST(ArtCatalogue, EveryPictureIsDrawnAndUnknownKeysFallBack) {
         for (size_t i = 0; i < e.image.pixels.size(); i += 4)  // premultiplied: colour <= alpha
             ASSERT_LE(e.image.pixels[i], e.image.pixels[i + 3]);
     }
-    for (const char* key : {"block", "spike", "lava", "ball", "ring", "switcher", "arrow", "panel", "button", "icon_play"})
+    for (const char* key :
+         {"block", "spike", "lava", "ball", "ring", "switcher", "arrow", "panel", "button", "icon_play"})
         EXPECT_TRUE(art.Has(key)) << key;
     EXPECT_EQ(art.Definition("no such art").key, "square");
     // The block is solid in the middle and rounded at the corners.

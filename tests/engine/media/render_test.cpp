@@ -1,5 +1,7 @@
 // The real renderer in an offscreen GL context: pixels of a small scene.
 
+#include "engine/render.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 #include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/particles.h"
-#include "engine/render.h"
 #include "engine/tilemap.h"
 #include "engine/ui.h"
 #include "gl_fixture.h"
@@ -21,7 +22,7 @@ using namespace engine;
 using media_test::GlTest;
 
 class RenderTest : public GlTest {
-protected:
+   protected:
     void SetUp() override {
         GlTest::SetUp();
         if (HasFatalFailure()) return;
@@ -73,14 +74,16 @@ protected:
 
     // World point -> pixel (no rotation, camera at the origin).
     static std::pair<int, int> Pixel(float x, float y) {
-        return {static_cast<int>(std::floor((x + 5.0f) * 20.0f)), static_cast<int>(std::floor((y + 5.0f) * 20.0f))};
+        return {static_cast<int>(std::floor((x + 5.0f) * 20.0f)),
+                static_cast<int>(std::floor((y + 5.0f) * 20.0f))};
     }
     static Color At(const Pixels& image, float x, float y) {
         auto [px, py] = Pixel(x, y);
         return image.At(px, py);
     }
     void Save(const Pixels&, const char* name) {
-        if (const char* dir = std::getenv("VANTORRA_SCREENSHOT_DIR")) renderer->SaveScreenshot(std::string(dir) + "/" + name + ".png");
+        if (const char* dir = std::getenv("VANTORRA_SCREENSHOT_DIR"))
+            renderer->SaveScreenshot(std::string(dir) + "/" + name + ".png");
     }
 
     Camera* camera = nullptr;
@@ -179,7 +182,8 @@ TEST_F(RenderTest, ParticlesAndRenderScale) {
     Save(image, "particles");
     float lit = 0.0f;
     for (float dx = -0.5f; dx <= 0.5f; dx += 0.25f)
-        for (float dy = 0.0f; dy <= 1.0f; dy += 0.25f) lit = std::max(lit, At(image, 2.5f + dx, -2.5f + dy).r);
+        for (float dy = 0.0f; dy <= 1.0f; dy += 0.25f)
+            lit = std::max(lit, At(image, 2.5f + dx, -2.5f + dy).r);
     EXPECT_GT(lit, 0.4f);
 
     // At a quarter of the size the image is coarser but still shows the block where it was.
@@ -218,23 +222,31 @@ TEST_F(GlTest, EveryPictureOfTheCatalogueReachesTheScreen) {
     cam->backgroundColor = {0.03f, 0.02f, 0.08f, 1};
     auto* volume = world->CreateGameObject("Global Volume")->AddComponent<PostProcessVolume>();
     volume->bloom.intensity = 1.0f;
-    const Color neon[] = {{0.1f, 0.9f, 1.0f, 1}, {1.0f, 0.2f, 0.8f, 1}, {0.3f, 1.0f, 0.3f, 1}, {1.0f, 0.6f, 0.1f, 1}};
+    const Color neon[] = {
+        {0.1f, 0.9f, 1.0f, 1}, {1.0f, 0.2f, 0.8f, 1}, {0.3f, 1.0f, 0.3f, 1}, {1.0f, 0.6f, 0.1f, 1}};
     for (size_t i = 0; i < entries.size(); ++i) {
         auto* go = world->CreateGameObject(entries[i].definition.key);
-        float x = static_cast<float>(i % columns) + 0.5f, y = static_cast<float>(rows - 1 - static_cast<int>(i) / columns) + 0.5f;
+        float x = static_cast<float>(i % columns) + 0.5f,
+              y = static_cast<float>(rows - 1 - static_cast<int>(i) / columns) + 0.5f;
         go->transform()->SetPosition({x, y, 0});
         auto* sr = go->AddComponent<SpriteRenderer>();
-        float w = static_cast<float>(entries[i].definition.width) / static_cast<float>(entries[i].definition.height);
-        sr->sprite = MakeSprite(entries[i].definition.key, entries[i].definition.key, Vector2{0.7f * std::min(w, 1.0f), 0.7f / std::max(w, 1.0f)} * (entries[i].definition.content.w < 1 ? 0.5f : 1.0f));
+        float w = static_cast<float>(entries[i].definition.width) /
+                  static_cast<float>(entries[i].definition.height);
+        sr->sprite = MakeSprite(entries[i].definition.key, entries[i].definition.key,
+                                Vector2{0.7f * std::min(w, 1.0f), 0.7f / std::max(w, 1.0f)} *
+                                    (entries[i].definition.content.w < 1 ? 0.5f : 1.0f));
         sr->color = neon[i % 4];
     }
     Pixels image = Frame();
-    if (const char* dir = std::getenv("VANTORRA_SCREENSHOT_DIR")) renderer->SaveScreenshot(std::string(dir) + "/gallery.png");
+    if (const char* dir = std::getenv("VANTORRA_SCREENSHOT_DIR"))
+        renderer->SaveScreenshot(std::string(dir) + "/gallery.png");
     const float cell = 720.0f / columns;
     for (size_t i = 0; i < entries.size(); ++i) {
         SCOPED_TRACE(entries[i].definition.key);
         int cx = static_cast<int>((static_cast<float>(i % columns) + 0.5f) * cell);
-        int cy = static_cast<int>((static_cast<float>(rows - 1 - static_cast<int>(i) / columns) + 0.5f) * cell + (720.0f - rows * cell) * 0.5f);
+        int cy =
+            static_cast<int>((static_cast<float>(rows - 1 - static_cast<int>(i) / columns) + 0.5f) * cell +
+                             (720.0f - rows * cell) * 0.5f);
         float best = 0.0f;
         for (int dy = -30; dy <= 30; dy += 3)
             for (int dx = -30; dx <= 30; dx += 3) best = std::max(best, image.Brightness(cx + dx, cy + dy));
@@ -285,7 +297,8 @@ TEST_F(GlTest, CanvasDrawsPanelsFillBarsAndLabelsOverTheWorld) {
     world->CreateGameObject("Global Volume")->AddComponent<PostProcessVolume>();
 
     Pixels image = Frame();
-    if (const char* dir = std::getenv("VANTORRA_SCREENSHOT_DIR")) renderer->SaveScreenshot(std::string(dir) + "/ui.png");
+    if (const char* dir = std::getenv("VANTORRA_SCREENSHOT_DIR"))
+        renderer->SaveScreenshot(std::string(dir) + "/ui.png");
     // The bar (200 px each side of the centre, 25 px high at 0.5 scale) is filled on its left half.
     Color left = image.At(270 - 100, 480);
     Color right = image.At(270 + 100, 480);

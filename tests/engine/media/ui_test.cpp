@@ -1,5 +1,7 @@
 // The UI toolkit headless: layout, hit testing, controls and their bound operations.
 
+#include "engine/ui.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -11,7 +13,6 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/time.h"
-#include "engine/ui.h"
 #include "engine/ui_testing.h"
 #include "engine/world.h"
 
@@ -22,7 +23,7 @@ using namespace engine;
 // A component whose operations the controls call.
 struct Panel : Component {
     ENGINE_COMPONENT(Panel)
-public:
+   public:
     int clicks = 0;
     std::vector<float> values;
     std::vector<std::string> texts;
@@ -38,7 +39,7 @@ public:
 };
 
 class UiTest : public ::testing::Test {
-protected:
+   protected:
     UiTest() {
         Screen::width = 540;
         Screen::height = 960;
@@ -49,7 +50,8 @@ protected:
     ~UiTest() override { Log::SetStderrEnabled(true); }
 
     // A child of `parent` with a rectangle: anchors at one point, size in canvas units.
-    GameObject* Box(const char* name, GameObject* parent, Vector2 anchor, Vector2 size, Vector2 pos = {0, 0}) {
+    GameObject* Box(const char* name, GameObject* parent, Vector2 anchor, Vector2 size,
+                    Vector2 pos = {0, 0}) {
         auto* go = GameObject::Create(name, parent->transform());
         auto* rt = go->AddComponent<RectTransform>();
         rt->anchorMin = rt->anchorMax = anchor;
@@ -310,7 +312,8 @@ TEST_F(UiTest, LayoutGroupsPlaceChildrenAndFitContent) {
     fitter->horizontalFit = ContentSizeFitter::FitMode::PreferredSize;
     row->GetComponent<RectTransform>()->pivot = {0, 0.5f};
     std::vector<RectTransform*> items;
-    for (int i = 0; i < 3; ++i) items.push_back(Box("Item", row, {0.5f, 0.5f}, {100, 200})->GetComponent<RectTransform>());
+    for (int i = 0; i < 3; ++i)
+        items.push_back(Box("Item", row, {0.5f, 0.5f}, {100, 200})->GetComponent<RectTransform>());
     items[1]->gameObject()->SetActive(false);  // inactive children take no place
     world.StepFrames(1);
     EXPECT_FLOAT_EQ(row->GetComponent<RectTransform>()->rect().width, 10 + 100 + 20 + 100 + 10);

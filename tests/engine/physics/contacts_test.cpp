@@ -13,14 +13,14 @@ using physics_test::PhysicsTest;
 // Moves its object by `delta` every physics step, the way control mode 1 moves the player.
 class TransformMover : public engine::Component {
     ENGINE_COMPONENT(TransformMover)
-public:
+   public:
     Vector3 delta;
     void FixedUpdate() override { transform()->Translate(delta); }
 };
 
 TEST_F(PhysicsTest, FrozenBodyMovedByItsTransformBeginsAndEndsContactWithStaticBox) {
     Record(Box("Wall", {3, 0, 0}, {1, 4})->gameObject());  // x from 2.5 to 3.5
-    auto* player = Ball("Player", {0, 0, 0}, 0.5f, 1.0f);   // gravity on: frozen bodies ignore it
+    auto* player = Ball("Player", {0, 0, 0}, 0.5f, 1.0f);  // gravity on: frozen bodies ignore it
     player->SetConstraints(RigidbodyConstraints2D::FreezeAll);
     auto* recorder = Record(player->gameObject());
     player->gameObject()->AddComponent<TransformMover>()->delta = {0.25f, 0, 0};
@@ -33,7 +33,8 @@ TEST_F(PhysicsTest, FrozenBodyMovedByItsTransformBeginsAndEndsContactWithStaticB
             EXPECT_EQ(events.size(), 2u);  // touching from x = 2 on
         }
     }
-    EXPECT_EQ(events, (Events{"Wall:enter:Player", "Player:enter:Wall", "Wall:exit:Player", "Player:exit:Wall"}));
+    EXPECT_EQ(events,
+              (Events{"Wall:enter:Player", "Player:enter:Wall", "Wall:exit:Player", "Player:exit:Wall"}));
     EXPECT_LT(recorder->lastNormal.x, -0.9f);  // from the wall towards the player
     EXPECT_GT(recorder->lastContactCount, 0);
 }
@@ -45,10 +46,12 @@ TEST_F(PhysicsTest, DynamicCircleThroughTriggerEntersThenExitsOnceEach) {
     ball->SetVelocity({10, 0});
     Steps(30);
 
-    EXPECT_EQ(WithoutStays(), (Events{"Gate:tenter:Ball", "Ball:tenter:Gate", "Gate:texit:Ball", "Ball:texit:Gate"}));
+    EXPECT_EQ(WithoutStays(),
+              (Events{"Gate:tenter:Ball", "Ball:tenter:Gate", "Gate:texit:Ball", "Ball:texit:Gate"}));
     // Stays come between the enter and the exit, from both sides.
     ASSERT_GT(events.size(), 4u);
-    for (size_t i = 2; i + 2 < events.size(); ++i) EXPECT_NE(events[i].find(":tstay:"), std::string::npos) << events[i];
+    for (size_t i = 2; i + 2 < events.size(); ++i)
+        EXPECT_NE(events[i].find(":tstay:"), std::string::npos) << events[i];
     EXPECT_EQ(ball->velocity(), (Vector2{10, 0}));  // a trigger never blocks
     EXPECT_NEAR(ball->transform()->position().x, 6.0f, 1e-3f);
 }
@@ -86,7 +89,7 @@ TEST_F(PhysicsTest, CallbacksMayDeactivateAndDestroyEitherSide) {
     ball->SetVelocity({10, 0});
     killer->onEvent = [&](const std::string& kind, GameObject* other) {
         if (kind != "tenter") return;
-        other->SetActive(false);                 // the ball's own enter is not delivered any more
+        other->SetActive(false);                // the ball's own enter is not delivered any more
         engine::Destroy(killer->gameObject());  // gone at the end of the frame
     };
     Steps(20);
@@ -201,7 +204,8 @@ TEST_F(PhysicsTest, TemplatesNeverCollideAndClonesOwnTheirShapes) {
     Record(ball->gameObject());
     Steps(2);
     EXPECT_TRUE(events.empty());
-    EXPECT_EQ(Physics2D::OverlapPoint({0, 0}, Physics2D::kAllLayers), ball->GetComponent<engine::Collider2D>());
+    EXPECT_EQ(Physics2D::OverlapPoint({0, 0}, Physics2D::kAllLayers),
+              ball->GetComponent<engine::Collider2D>());
 
     auto* a = engine::Instantiate(spike, {5, 0, 0}, 0);
     auto* b = engine::Instantiate(spike, {10, 0, 0}, 0);

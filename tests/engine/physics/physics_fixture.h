@@ -19,7 +19,7 @@ using Events = std::vector<std::string>;
 // Appends "<object>:<kind>:<other object>" for every contact callback it receives.
 class ContactRecorder : public engine::Component {
     ENGINE_COMPONENT(ContactRecorder)
-public:
+   public:
     Events* events = nullptr;
     std::function<void(const std::string& kind, engine::GameObject* other)> onEvent;
     engine::Vector2 lastNormal;
@@ -35,7 +35,7 @@ public:
     void OnTriggerStay2D(engine::Collider2D* other) override { Record("tstay", other->gameObject()); }
     void OnTriggerExit2D(engine::Collider2D* other) override { Record("texit", other->gameObject()); }
 
-private:
+   private:
     void Record(const std::string& kind, engine::GameObject* other) {
         if (events) events->push_back(gameObject()->name + ":" + kind + ":" + other->name);
         if (onEvent) onEvent(kind, other);
@@ -43,7 +43,7 @@ private:
 };
 
 class PhysicsTest : public ::testing::Test {
-protected:
+   protected:
     PhysicsTest() {
         engine::Time::Reset();
         engine::Physics2D::ResetSettings();

@@ -10,8 +10,8 @@ using physics_test::PhysicsTest;
 
 TEST(PhysicsLayers, DefaultTableAndMasks) {
     Physics2D::ResetSettings();
-    for (const char* name : {"Default", "Ignore Raycast", "Player", "Platforms", "PlayerKillers", "ReflectiveStuff",
-                             "LeftWallCollider", "Mode6Line"})
+    for (const char* name : {"Default", "Ignore Raycast", "Player", "Platforms", "PlayerKillers",
+                             "ReflectiveStuff", "LeftWallCollider", "Mode6Line"})
         EXPECT_GE(Physics2D::NameToLayer(name), 0) << name;
     EXPECT_EQ(Physics2D::NameToLayer("Ignore Raycast"), 2);
     EXPECT_EQ(Physics2D::NameToLayer("nope"), -1);
@@ -31,7 +31,7 @@ TEST(PhysicsLayers, DefaultTableAndMasks) {
 }
 
 class RaycastTest : public PhysicsTest {
-protected:
+   protected:
     RaycastTest() {
         Box("Glass", {2, 0, 0}, {1, 2}, false, Physics2D::NameToLayer("ReflectiveStuff"));
         Box("Wall", {5, 0, 0}, {1, 2}, false, Physics2D::NameToLayer("Platforms"));
@@ -52,10 +52,22 @@ TEST_F(RaycastTest, NearestHitOnTheMaskOrNone) {
     const int all = Physics2D::kAllLayers;
     const Case cases[] = {
         {"first box", {0, 0}, {1, 0}, 30, all, "Glass", 1.5f},
-        {"masked layer is passed through", {0, 0}, {3, 0}, 30, LayerMask::AllExcept({"ReflectiveStuff"}), "Wall", 4.5f},
+        {"masked layer is passed through",
+         {0, 0},
+         {3, 0},
+         30,
+         LayerMask::AllExcept({"ReflectiveStuff"}),
+         "Wall",
+         4.5f},
         {"triggers are hit", {6, 0}, {1, 0}, 30, all, "Switcher", 1.5f},
         {"only the named layer", {6, 0}, {1, 0}, 30, LayerMask::GetMask({"Platforms"}), nullptr, 0},
-        {"default mask skips Ignore Raycast", {0, 0}, {-1, 0}, 30, Physics2D::kDefaultRaycastLayers, nullptr, 0},
+        {"default mask skips Ignore Raycast",
+         {0, 0},
+         {-1, 0},
+         30,
+         Physics2D::kDefaultRaycastLayers,
+         nullptr,
+         0},
         {"all layers", {0, 0}, {-1, 0}, 30, all, "Hidden", 2.5f},
         {"too short", {0, 0}, {1, 0}, 1.0f, all, nullptr, 0},
         {"endless", {0, 0}, {1, 0}, Physics2D::kInfinity, all, "Glass", 1.5f},
@@ -117,11 +129,12 @@ TEST_F(PhysicsTest, PickingRayFromTheCameraFindsTheObjectUnderThePointer) {
 
     EXPECT_EQ(Physics2D::GetRayIntersection({1.2f, 0.8f, -10}, forward, 50).gameObject(), placed);
     EXPECT_NEAR(Physics2D::GetRayIntersection({1.2f, 0.8f, -10}, forward, 50).distance, 10.0f, 1e-4f);
-    EXPECT_FALSE(Physics2D::GetRayIntersection({1.2f, 0.8f, -10}, forward, 5));  // out of reach
-    EXPECT_FALSE(Physics2D::GetRayIntersection({3, 3, -10}, forward, 50));       // nothing there
+    EXPECT_FALSE(Physics2D::GetRayIntersection({1.2f, 0.8f, -10}, forward, 5));              // out of reach
+    EXPECT_FALSE(Physics2D::GetRayIntersection({3, 3, -10}, forward, 50));                   // nothing there
     EXPECT_EQ(Physics2D::GetRayIntersection({4, 0, -10}, forward, 50).gameObject(), front);  // nearer plane
     placed->layer = Physics2D::NameToLayer("Platforms");
-    EXPECT_FALSE(Physics2D::GetRayIntersection({1.2f, 0.8f, -10}, forward, 50, LayerMask::AllExcept({"Platforms"})));
+    EXPECT_FALSE(
+        Physics2D::GetRayIntersection({1.2f, 0.8f, -10}, forward, 50, LayerMask::AllExcept({"Platforms"})));
     // A slanted ray meets the plane where it crosses it.
     EXPECT_EQ(Physics2D::GetRayIntersection({0, 0, -10}, {0.1f, 0.1f, 1}, 50).gameObject(), placed);
 }

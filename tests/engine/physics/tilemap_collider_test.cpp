@@ -15,7 +15,7 @@ using engine::Vector3Int;
 using physics_test::Events;
 
 class TilemapColliderTest : public physics_test::PhysicsTest {
-protected:
+   protected:
     TilemapColliderTest() {
         auto* grid = world.CreateGameObject("Grid");
         grid->AddComponent<engine::Grid>();
@@ -52,7 +52,8 @@ TEST_F(TilemapColliderTest, RowOfTenCellsIsOneShapeThatStopsBodiesAlongItsLength
     Record(balls[0]->gameObject());
     Steps(50);
     EXPECT_EQ(collider->shapeCount(), 1u);
-    for (auto* ball : balls) EXPECT_NEAR(ball->transform()->position().y, 1.3f, 0.02f) << ball->gameObject()->name;
+    for (auto* ball : balls)
+        EXPECT_NEAR(ball->transform()->position().y, 1.3f, 0.02f) << ball->gameObject()->name;
     // Contacts report the layer's object, with its tag and layer.
     EXPECT_EQ(events, (Events{"Ball0:enter:Platforms"}));
     auto hit = Physics2D::Raycast({5, 5}, {0, -1}, 10, engine::LayerMask::GetMask({"Platforms"}));
@@ -128,7 +129,7 @@ TEST_F(TilemapColliderTest, CellTransformsSpriteSizesAndColliderTypesShapeTheCel
     EXPECT_NEAR(DownHitY(0.5f), 1.5f, 1e-4f);   // moved up by its offset
     EXPECT_NEAR(DownHitY(2.5f), 0.75f, 1e-4f);  // the sprite's half-size box in the cell's middle
     EXPECT_EQ(DownHitY(2.1f), -1000.0f);
-    EXPECT_NEAR(DownHitY(4.1f), 1.0f, 1e-4f);   // the whole cell
+    EXPECT_NEAR(DownHitY(4.1f), 1.0f, 1e-4f);  // the whole cell
     EXPECT_EQ(DownHitY(6.5f), -1000.0f);
     EXPECT_EQ(collider->shapeCount(), 3u);
 }

@@ -1,8 +1,9 @@
+#include "engine/tilemap.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "engine/tilemap.h"
 #include "engine/world.h"
 
 namespace {
@@ -18,7 +19,7 @@ using engine::Vector3;
 using engine::Vector3Int;
 
 class TilemapTest : public ::testing::Test {
-protected:
+   protected:
     TilemapTest() {
         grid = world.CreateGameObject("Grid")->AddComponent<engine::Grid>();
         map = engine::GameObject::Create("Platforms", grid->transform())->AddComponent<Tilemap>();
@@ -40,7 +41,8 @@ Matrix4x4 Brush() { return Matrix4x4::TRS({0.25f, -0.5f, 0}, 90.0f, {2, 1, 1}); 
 
 TEST_F(TilemapTest, SetTilesKeepsGivenColourAndTransformDespiteLocks) {
     const Color given(0.9f, 0.1f, 0.5f, 1.0f);
-    std::vector<TileChangeData> changes = {{{3, 4, 0}, &locked, given, Brush()}, {{-40, 70, 0}, &locked, given, Brush()}};
+    std::vector<TileChangeData> changes = {{{3, 4, 0}, &locked, given, Brush()},
+                                           {{-40, 70, 0}, &locked, given, Brush()}};
     map->SetTiles(changes);
 
     for (Vector3Int cell : {Vector3Int{3, 4, 0}, Vector3Int{-40, 70, 0}}) {
@@ -97,14 +99,17 @@ TEST_F(TilemapTest, CellBoundsGrowKeepAfterEraseAndResetOnClear) {
 
 TEST_F(TilemapTest, WalkVisitsOccupiedCellsRowByRowAcrossChunks) {
     // Cells across four chunks (negative coordinates included), set in a scrambled order.
-    const std::vector<Vector3Int> cells = {{40, 1, 0}, {-1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 0, 0}, {-33, -1, 0}, {31, 0, 0}, {32, 0, 0}};
+    const std::vector<Vector3Int> cells = {{40, 1, 0}, {-1, 0, 0},   {2, 0, 0},  {0, 1, 0},
+                                           {1, 0, 0},  {-33, -1, 0}, {31, 0, 0}, {32, 0, 0}};
     for (Vector3Int c : cells) map->SetTile(c, &free);
     std::vector<Vector3Int> seen;
-    map->ForEachTileIn(map->cellBounds(), [&](Vector3Int p, const TileBase* t, const Color&, const Matrix4x4&) {
-        EXPECT_EQ(t, &free);
-        seen.push_back(p);
-    });
-    const std::vector<Vector3Int> expected = {{-33, -1, 0}, {-1, 0, 0}, {1, 0, 0}, {2, 0, 0}, {31, 0, 0}, {32, 0, 0}, {0, 1, 0}, {40, 1, 0}};
+    map->ForEachTileIn(map->cellBounds(),
+                       [&](Vector3Int p, const TileBase* t, const Color&, const Matrix4x4&) {
+                           EXPECT_EQ(t, &free);
+                           seen.push_back(p);
+                       });
+    const std::vector<Vector3Int> expected = {{-33, -1, 0}, {-1, 0, 0}, {1, 0, 0}, {2, 0, 0},
+                                              {31, 0, 0},   {32, 0, 0}, {0, 1, 0}, {40, 1, 0}};
     EXPECT_EQ(seen, expected);
 
     // A sub-box clips cells; an inverted box spans the same cells as its normalised one.
