@@ -247,8 +247,7 @@ void AddPlayerTrigger(const PlayerRig& rig) {
 
 }  // namespace
 
-InGameManager* BuildRunRig(const RunKind& kind, const LevelData* builtIn, const std::string& builtInFolder,
-                           const std::string& builtInFile) {
+InGameManager* BuildRunRig(const RunKind& kind, const LevelData* builtIn) {
     // A game started straight into a level has no carrier to write the first-run settings (the
     // player's colour and trails, post-processing): the level does it, as the menu would.
     if (!CanvasPreserver::Find()) keys::WriteFirstRunValues();
@@ -312,9 +311,8 @@ InGameManager* BuildRunRig(const RunKind& kind, const LevelData* builtIn, const 
     if (builtIn) {
         // A built-in level is scene content: its layers, objects and finish line are in the scene
         // before anything starts, with its colours, background and music.
-        TilemapManager::LoadMap(builtInFolder, builtInFile, gm->objectTiles, gm->objectBaseObjects,
-                                gm->allStuff, templates.finishLineTemplate.get(),
-                                templates.endPortalTemplate.get());
+        TilemapManager::LoadMap(*builtIn, gm->objectTiles, gm->objectBaseObjects, gm->allStuff,
+                                templates.finishLineTemplate.get(), templates.endPortalTemplate.get());
         cameras.background->color = builtIn->baseColor;
         for (int v = 0; v < 3; ++v) {
             const int which = builtIn->whichBackground;

@@ -43,11 +43,10 @@ struct RunKind {
 };
 
 // Builds the whole rig in the running World and returns the run controller. For a built-in
-// level, `builtIn` is its record and `builtInFolder` / `builtInFile` name its file: the level is
-// loaded into the scene here (it is scene content); custom and imported levels are loaded by the
+// level, `builtIn` is its record as read from its file: the level is built into the scene here (it
+// is scene content) without reading the file again; custom and imported levels are loaded by the
 // run controller at scene creation.
-InGameManager* BuildRunRig(const RunKind& kind, const LevelData* builtIn = nullptr,
-                           const std::string& builtInFolder = {}, const std::string& builtInFile = {});
+InGameManager* BuildRunRig(const RunKind& kind, const LevelData* builtIn = nullptr);
 
 // "GameCanvas": the Canvas, the run controller and every panel, with the controller's references
 // to them set.

@@ -59,29 +59,20 @@ void LoadBuiltIns(BuiltInState& state) {
                                      "\" cannot name a scene of its own");
                 continue;
             }
-            state.levels.push_back({level.name, path});
+            state.levels.push_back({level.name, path, level.comment, level.Difficulty});
         } catch (const LevelFileError& e) {
             engine::Log::Warning("Built-in level " + path + " is left out: " + e.what());
         }
     }
 }
 
-// The folder of a level file's path and its file name without ".json" (the reader forms the
-// path again from the two).
-std::pair<std::string, std::string> SplitLevelPath(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (file.size() > 5 && file.ends_with(".json")) file.resize(file.size() - 5);
-    return {folder, file};
-}
-
 void BuildBuiltInScene(const std::string& title) {
     const BuiltInLevel* level = FindBuiltInLevel(title);
     if (!level) throw LevelFileError("no built-in level titled \"" + title + "\"");
+    // The one read of this play: the rig builds the playfield from this record, and the level's
+    // keys are formed from its title.
     const LevelData record = ReadLevelJson(LevelStore::ReadLevelText(level->path));
-    const auto [folder, file] = SplitLevelPath(level->path);
-    level_run::BuildRunRig(level_run::RunKind{}, &record, folder, file);
+    level_run::BuildRunRig(level_run::RunKind{}, &record);
 }
 
 // The level file of kLevelFileScene: where its copy lives and what the carrier names.

@@ -1,5 +1,6 @@
 #include "levels/level_store.h"
 
+#include <atomic>
 #include <filesystem>
 #include <system_error>
 
@@ -13,6 +14,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+// Calls of ReadLevelText; atomic, so the count stays exact should a file ever be read off the
+// main thread.
+std::atomic<uint64_t> levelTextReads{0};
 
 // The persistent data folder followed by `name` ("/SavedLevels/").
 std::string DataFolder(std::string_view name) {
@@ -79,10 +84,13 @@ std::string LevelStore::LevelFilePath(std::string_view folder, std::string_view 
 }
 
 std::string LevelStore::ReadLevelText(const std::string& path) {
+    levelTextReads.fetch_add(1, std::memory_order_relaxed);
     std::string text = file_io::ReadAll(path);
     if (text.starts_with(kBom)) text.erase(0, kBom.size());
     return text;
 }
+
+uint64_t LevelStore::LevelTextReads() { return levelTextReads.load(std::memory_order_relaxed); }
 
 void LevelStore::WriteLevelText(const std::string& path, std::string_view text) {
     file_io::WriteAtomically(path, text);

@@ -14,6 +14,7 @@
 #include "levels/level_data.h"
 #include "levels/level_file.h"
 #include "levels/level_store.h"
+#include "levels/loaded_level.h"
 #include "levels/trigger_settings.h"
 
 namespace vantorra {
@@ -210,9 +211,7 @@ void TilemapManager::SaveMap(std::string_view lvlName, std::string_view comment,
                              const std::vector<BuildingObjectBase>& tilesInIt,
                              const std::vector<ObjBase>& objectBase, int32_t whichBackground,
                              engine::GameObject* savingScreen, std::string_view userName) {
-    tiles = tilesInIt;
-    Init();
-    RequirePlayfield();
+    PrepareScene(tilesInIt);
 
     LevelData level;
     level.name = lvlName;
@@ -278,20 +277,37 @@ void TilemapManager::SaveMap(std::string_view lvlName, std::string_view comment,
     if (savingScreen) savingScreen->SetActive(false);
 }
 
+void TilemapManager::PrepareScene(const std::vector<BuildingObjectBase>& tilesInIt) {
+    tiles = tilesInIt;
+    Init();
+    RequirePlayfield();
+}
+
 void TilemapManager::LoadMap(const std::string& path, std::string_view levelName,
                              const std::vector<BuildingObjectBase>& tilesInIt,
                              const std::vector<ObjBase>& objectBase,
                              std::vector<engine::Ref<engine::GameObject>>& allStuff,
                              const engine::GameObject* finisLine,
                              const engine::GameObject* endPortalTemplate) {
-    tiles = tilesInIt;
-    Init();
-    RequirePlayfield();
-
+    PrepareScene(tilesInIt);
     // Read and parse first: nothing in the scene changes unless this succeeds.
-    const LevelData level =
-        ReadLevelJson(LevelStore::ReadLevelText(LevelStore::LevelFilePath(path, levelName)));
+    const LoadedLevel level = LoadedLevel::Read(LevelStore::LevelFilePath(path, levelName));
+    BuildLevel(level.record, objectBase, allStuff, finisLine, endPortalTemplate);
+}
 
+void TilemapManager::LoadMap(const LevelData& level, const std::vector<BuildingObjectBase>& tilesInIt,
+                             const std::vector<ObjBase>& objectBase,
+                             std::vector<engine::Ref<engine::GameObject>>& allStuff,
+                             const engine::GameObject* finisLine,
+                             const engine::GameObject* endPortalTemplate) {
+    PrepareScene(tilesInIt);
+    BuildLevel(level, objectBase, allStuff, finisLine, endPortalTemplate);
+}
+
+void TilemapManager::BuildLevel(const LevelData& level, const std::vector<ObjBase>& objectBase,
+                                std::vector<engine::Ref<engine::GameObject>>& allStuff,
+                                const engine::GameObject* finisLine,
+                                const engine::GameObject* endPortalTemplate) {
     // The first entry of each asset name, as the catalogue look-up by name finds it.
     std::unordered_map<std::string_view, const BuildingObjectBase*> entryOfName;
     for (const BuildingObjectBase& entry : tiles) entryOfName.emplace(entry.name, &entry);

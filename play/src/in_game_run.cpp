@@ -14,6 +14,7 @@
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "levels/level_store.h"
+#include "levels/loaded_level.h"
 #include "levels/tilemap_manager.h"
 #include "play/in_game_manager.h"
 #include "play/player_controller.h"
@@ -100,11 +101,12 @@ void InGameManager::BuildLevelFromFile() {
     const std::string folder = !levelFolderOverride.empty() ? levelFolderOverride
                                : isImportedTho              ? TilemapManager::IMPORT_FOLDER()
                                                             : TilemapManager::SAVE_FOLDER();
-    // The keys hold the length of the file's text; the file stays the same for the whole run, so
-    // it is read once here rather than every frame.
-    FormLevelKeys(LevelStore::ReadLevelText(LevelStore::LevelFilePath(folder, carrier->levelName)));
-    TilemapManager::LoadMap(folder, carrier->levelName, objectTiles, objectBaseObjects, allStuff,
-                            finishLineTemplate.get(), endPortalTemplate.get());
+    // The file is read once for the whole run: the keys hold the length of its text, and the
+    // playfield is built from the record parsed from that same text.
+    const LoadedLevel level = LoadedLevel::Read(LevelStore::LevelFilePath(folder, carrier->levelName));
+    FormLevelKeys(level.text);
+    TilemapManager::LoadMap(level.record, objectTiles, objectBaseObjects, allStuff, finishLineTemplate.get(),
+                            endPortalTemplate.get());
 
     audioTest = nullptr;
     for (const auto& clip : musicLibrary)

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
 #include "levels/level_file.h"
+#include "levels/loaded_level.h"
 #include "levels_test_support.h"
 
 namespace vantorra {
@@ -153,6 +155,24 @@ TEST_F(LevelStoreTest, AFileIsKnownByTheNameInsideIt) {
     ASSERT_EQ(paths.size(), 1u);
     EXPECT_EQ(ReadLevelJson(LevelStore::ReadLevelText(paths[0])).name, "Castle");
     EXPECT_THROW(LevelStore::ReadLevelText(LevelStore::LevelFilePath(folder, "Castle")), LevelFileError);
+}
+
+// A loaded level is one read of its file: the text the keys are formed from and its record.
+TEST_F(LevelStoreTest, ALoadedLevelIsOneReadOfTheTextAndItsRecord) {
+    std::string folder = LevelStore::SaveFolder();
+    LevelStore::EnsureFolder(folder);
+    const LevelData tower = testing::MakeFullLevel();
+    const std::string text = WriteLevelJson(tower);
+    WriteFile(folder + "Tower.json", "\xEF\xBB\xBF" + text);
+    const uint64_t before = LevelStore::LevelTextReads();
+    const LoadedLevel loaded = LoadedLevel::Read(folder + "Tower.json");
+    EXPECT_EQ(LevelStore::LevelTextReads() - before, 1u);
+    EXPECT_EQ(loaded.text, text) << "the byte-order mark is dropped";
+    EXPECT_TRUE(loaded.record == tower);
+
+    WriteFile(folder + "Broken.json", "{\"name\": 5}");
+    for (const char* name : {"Missing.json", "Broken.json"})
+        EXPECT_THROW(LoadedLevel::Read(folder + name), LevelFileError) << name;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 
@@ -96,6 +97,67 @@ TEST_F(RunLevels, BuiltInLevelsAreTheLevelFilesWhoseTitlesCanNameAScene) {
     unsetenv("VANTORRA_ASSETS_DIR");
     engine::paths::ResetForTests();
     content::ReloadBuiltInLevels();
+}
+
+TEST_F(RunLevels, EachPlayReadsTheLevelFileOnceForItsKeysAndItsPlayfield) {
+    LevelData own = MakeLevel("Once", 100.0f);
+    AddRow(own, "PlayerKillers", -3, 2, 40, tile::kSpike);
+    const std::string ownText = WriteLevel(own);
+    LevelData imported = MakeLevel("Brought", 100.0f);
+    AddRow(imported, "PlayerKillers", -3, 3, 50, tile::kSpike);
+    const std::string importedText = WriteLevel(imported, true);
+    struct Case {
+        const char* what;
+        const LevelData* level;  // named in the carrier; none for a built-in level
+        std::string scene;
+        std::string progressKey;
+        const char* filledLayer;  // a layer the level's file fills
+    };
+    const Case cases[] = {
+        {"built-in", nullptr, "Neon Ascent", "LvlProgressNeon Ascent", "Platforms"},
+        {"own", &own, content::kCustomLevelScene, LevelStore::ProgressKey("Once", ownText), "PlayerKillers"},
+        {"imported", &imported, content::kImportedLevelScene,
+         LevelStore::ProgressKey("Brought", importedText), "PlayerKillers"},
+    };
+    for (const Case& c : cases) {
+        for (int play = 1; play <= 2; ++play) {
+            SCOPED_TRACE(std::string(c.what) + " level, play " + std::to_string(play));
+            const uint64_t before = LevelStore::LevelTextReads();
+            if (c.level)
+                Play(*c.level, c.scene);
+            else
+                Load(c.scene);
+            Frames(2);
+            EXPECT_EQ(LevelStore::LevelTextReads() - before, 1u);
+            // That one read gave both the keys and the playfield.
+            EXPECT_EQ(gm->progressKey(), c.progressKey);
+            ASSERT_NE(Layer(c.filledLayer), nullptr);
+            EXPECT_GT(Layer(c.filledLayer)->tileCount(), 0u);
+        }
+    }
+}
+
+TEST_F(RunLevels, TheBuiltInListReadsEachFileOnceAndKeepsItsHeaders) {
+    const std::string folder = engine::paths::StreamingAssetsPath() + "levels/";
+    const uint64_t files = LevelStore::ListLevelFiles(folder).size();
+    ASSERT_GT(files, 0u);
+    content::ReloadBuiltInLevels();
+    const uint64_t before = LevelStore::LevelTextReads();
+    ASSERT_FALSE(content::BuiltInLevels().empty());
+    EXPECT_EQ(LevelStore::LevelTextReads() - before, files);
+    for (int i = 0; i < 3; ++i) {
+        content::RegisterLevelScenes();
+        EXPECT_FALSE(content::BuiltInLevels().empty());
+        EXPECT_NE(content::FindBuiltInLevel("Neon Ascent"), nullptr);
+        EXPECT_EQ(content::StartSceneName(), "Neon Ascent");
+    }
+    EXPECT_EQ(LevelStore::LevelTextReads() - before, files) << "the list and look-ups read no file again";
+
+    const content::BuiltInLevel* demo = content::FindBuiltInLevel("Neon Ascent");
+    ASSERT_NE(demo, nullptr);
+    const LevelData record = vantorra::ReadLevelJson(LevelStore::ReadLevelText(demo->path));
+    EXPECT_EQ(demo->comment, record.comment);
+    EXPECT_EQ(demo->difficulty, record.Difficulty);
 }
 
 TEST_F(RunLevels, ALevelFileOutsideTheGamesFoldersPlaysWithoutJoiningThem) {

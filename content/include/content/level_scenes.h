@@ -7,6 +7,7 @@
 // The carrier ("CanvasHolder") names the custom or imported level to play (`levelName`, with its
 // music, base colour and background); the built-in scenes need no carrier.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,14 +18,19 @@ inline constexpr const char* kImportedLevelScene = "ImportedLevelScene";
 // The scene of a level file started from the command line (see PrepareLevelFilePlay).
 inline constexpr const char* kLevelFileScene = "LevelFileScene";
 
+// The header of a built-in level, as the level list shows it.
 struct BuiltInLevel {
-    std::string title;  // the level's name, which is also its scene's name
-    std::string path;   // the level file
+    std::string title;       // the level's name, which is also its scene's name
+    std::string path;        // the level file
+    std::string comment;     // the record's comment
+    int32_t difficulty = 0;  // the record's Difficulty (number of star marks)
 };
 
 // The built-in levels, by file name order: every file of StreamingAssetsPath() + "levels/" that
 // reads as a level whose name is a valid level name and no other scene's name. Files that do not
-// qualify are logged and left out. Read on first use and again after ReloadBuiltInLevels().
+// qualify are logged and left out. Each file is read once, on first use (registering the level
+// scenes at start-up), and again only after ReloadBuiltInLevels(); the list and look-ups read
+// nothing. Playing a built-in level reads its file once more, for its playfield.
 const std::vector<BuiltInLevel>& BuiltInLevels();
 void ReloadBuiltInLevels();
 // The built-in level titled `title`, or nullptr.

@@ -7,6 +7,7 @@
 // All operations are synchronous and meant for the main thread.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,9 @@ class LevelStore {
 
     // The whole text of the file at `path`, a leading byte-order mark dropped.
     static std::string ReadLevelText(const std::string& path);
+    // How many times ReadLevelText was called in this process, failed reads included: a level
+    // that is played reads its file once, and the built-in level list reads each file once.
+    static uint64_t LevelTextReads();
 
     // Writes `text` (UTF-8, no byte-order mark) as the whole content of `path`. The text goes to a
     // temporary file in the same folder first and replaces `path` by a rename, so a failed or

@@ -30,6 +30,8 @@ class Transform;
 
 namespace vantorra {
 
+struct LevelData;
+
 class TilemapManager {
    public:
     TilemapManager() = delete;
@@ -84,6 +86,14 @@ class TilemapManager {
                         std::vector<engine::Ref<engine::GameObject>>& allStuff,
                         const engine::GameObject* finisLine, const engine::GameObject* endPortalTemplate);
 
+    // The same for a level already read (levels/loaded_level.h): rebuilds `level` in the scene
+    // without touching any file, so a level that is played is read once for its keys and its
+    // playfield.
+    static void LoadMap(const LevelData& level, const std::vector<BuildingObjectBase>& tilesInIt,
+                        const std::vector<ObjBase>& objectBase,
+                        std::vector<engine::Ref<engine::GameObject>>& allStuff,
+                        const engine::GameObject* finisLine, const engine::GameObject* endPortalTemplate);
+
     // Removes every tile of each layer, in list order (null entries are skipped).
     static void ClearMap(std::span<engine::Tilemap* const> maps);
 
@@ -115,6 +125,13 @@ class TilemapManager {
     static std::span<engine::Ref<engine::Tilemap>* const> LayerRefs();
     // Throws when Init left a layer or the holder empty.
     static void RequirePlayfield();
+    // Sets the catalogue, refreshes the scene references and requires the playfield: the start of
+    // every save and load.
+    static void PrepareScene(const std::vector<BuildingObjectBase>& tilesInIt);
+    // The scene part of LoadMap, after PrepareScene.
+    static void BuildLevel(const LevelData& level, const std::vector<ObjBase>& objectBase,
+                           std::vector<engine::Ref<engine::GameObject>>& allStuff,
+                           const engine::GameObject* finisLine, const engine::GameObject* endPortalTemplate);
 };
 
 }  // namespace vantorra
