@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/draw_sink.h"
-#include "engine/render.h"
 #include "engine/game_object.h"
+#include "engine/render.h"
 #include "engine/time.h"
 #include "ui_system.h"
 
