@@ -16,7 +16,9 @@ inline Vector2 FromB2(const b2Vec2& v) { return {v.x, v.y}; }
 inline Collider2D* ColliderById(ObjectId id) { return static_cast<Collider2D*>(LookupObject(id)); }
 
 // Ties between colliders go to the one made first.
-inline bool Older(const Collider2D* x, const Collider2D* y) { return x->creationOrder() < y->creationOrder(); }
+inline bool Older(const Collider2D* x, const Collider2D* y) {
+    return x->creationOrder() < y->creationOrder();
+}
 
 // Gathers the fixtures whose AABB overlaps a box.
 class FixtureQuery : public b2QueryCallback {
