@@ -19,6 +19,7 @@
 #include "content/services.h"
 #include "engine/audio.h"
 #include "engine/log.h"
+#include "engine/media_systems.h"
 #include "engine/paths.h"
 #include "engine/render_system.h"
 #include "engine/window.h"

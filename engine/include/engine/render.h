@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/draw_sink.h"
 #include "engine/font.h"
 #include "engine/math.h"
 #include "engine/sprite.h"
@@ -24,11 +25,6 @@ namespace engine {
 namespace detail {
 class DrawContext;
 }
-
-enum class BlendMode {
-    Alpha,     // normal "over" blending
-    Additive,  // adds light (glows, sparks)
-};
 
 // An axis-aligned rectangle in world units.
 struct Rect2D {

@@ -53,9 +53,4 @@ class RenderSystem : public EngineSystem {
 // needs.
 std::unique_ptr<RenderSystem> CreateGlRenderSystem();
 
-// Creates the systems of the window, render, UI and audio part that do not exist yet (install a
-// real renderer or audio output first). Systems are otherwise made on first use, which may fall
-// in the middle of a frame; calling this after creating the World avoids that.
-void CreateMediaSystems(World& world);
-
 }  // namespace engine

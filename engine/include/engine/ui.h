@@ -30,8 +30,8 @@ namespace engine {
 
 class Camera;
 class Canvas;
+class DrawSink;
 namespace detail {
-class DrawContext;
 class UiSystem;
 }  // namespace detail
 
@@ -106,6 +106,11 @@ class Canvas : public Component {
     unsigned long long enableOrder_ = 0;
 };
 
+// Adds every screen-space canvas of the running World to `sink`, in drawing order, in window
+// pixels, with clip rectangles for masks; lays the canvases out first when that has not happened
+// this frame. The render system calls it once per frame, after the world.
+void DrawCanvases(DrawSink& sink);
+
 // Alpha, interactivity and input blocking for a subtree.
 class CanvasGroup : public Component {
     ENGINE_COMPONENT(CanvasGroup)
@@ -139,7 +144,7 @@ class Graphic : public Component {
 
     // Adds the quads of this graphic; `m` maps local units to window pixels, `tint` is the
     // colour from groups and control states.
-    virtual void Emit(detail::DrawContext& context, const Matrix4x4& m, const UiRect& rect, Color tint) = 0;
+    virtual void Emit(DrawSink& sink, const Matrix4x4& m, const UiRect& rect, Color tint) = 0;
     // Preferred size for layout (0 when it has none).
     virtual Vector2 PreferredSize() { return {0, 0}; }
 
@@ -173,7 +178,7 @@ class Image : public Graphic {
     bool preserveAspect = false;
     float pixelsPerUnitMultiplier = 1.0f;  // Sliced: larger values draw thinner borders
 
-    void Emit(detail::DrawContext& context, const Matrix4x4& m, const UiRect& rect, Color tint) override;
+    void Emit(DrawSink& sink, const Matrix4x4& m, const UiRect& rect, Color tint) override;
 };
 
 class Text : public Graphic {
@@ -193,7 +198,7 @@ class Text : public Graphic {
     float preferredWidth();
     float preferredHeight();
     Vector2 PreferredSize() override { return {preferredWidth(), preferredHeight()}; }
-    void Emit(detail::DrawContext& context, const Matrix4x4& m, const UiRect& rect, Color tint) override;
+    void Emit(DrawSink& sink, const Matrix4x4& m, const UiRect& rect, Color tint) override;
 
    private:
     TextSettings Settings() const;

@@ -9,6 +9,7 @@
 
 #include "engine/art.h"
 #include "engine/camera.h"
+#include "engine/draw_sink.h"
 #include "engine/render.h"
 #include "engine/tilemap.h"
 #include "engine/world.h"
@@ -28,14 +29,6 @@ inline constexpr uint8_t kModeArt = 0;
 inline constexpr uint8_t kModeText = 1;
 
 void PackColor(Vertex& v, Color c, BlendMode blend);
-
-// Where a picture of the art catalogue sits in the atlas.
-struct AtlasRegion {
-    Vector2 uvMin, uvMax;  // the whole picture
-    ArtRect content;       // the sprite's part of it (fractions)
-    float border[4] = {};  // nine-slice borders in picture pixels (left, bottom, right, top)
-    int width = 0, height = 0;
-};
 
 // All pictures packed into one premultiplied RGBA8 image (rows bottom-up), with a few pixels of
 // edge extrusion around each so filtering and mipmaps do not bleed.
@@ -73,36 +66,38 @@ struct DrawCommand {
     float clipMin[2] = {0, 0}, clipMax[2] = {0, 0};
 };
 
-// Geometry sink of one camera pass (world) or of the UI.
-class DrawContext {
+// Geometry sink of one camera pass (world) or of the UI: fills the vertex and command lists that
+// the render system draws. The DrawSink operations are final, so the renderers' calls through a
+// DrawContext are direct.
+class DrawContext : public DrawSink {
    public:
     DrawContext(const ArtAtlas& atlas, std::vector<Vertex>& vertices, std::vector<DrawCommand>& commands)
         : atlas_(atlas), vertices_(vertices), commands_(commands) {}
-    virtual ~DrawContext() = default;
 
     const Camera* camera = nullptr;
     Rect2D view{{-1e30f, -1e30f}, {1e30f, 1e30f}};  // what the pass shows, for culling
 
-    const AtlasRegion& Region(const std::string& art) const { return atlas_.Region(art); }
-    // A quad with corners in the order bottom-left, bottom-right, top-right, top-left.
-    void Quad(const Vector2 p[4], const Vector2 uv[4], Color color, BlendMode blend, uint8_t mode = kModeArt);
-    // An axis-aligned quad transformed by `m`.
+    const AtlasRegion& Region(const std::string& art) const final { return atlas_.Region(art); }
+    void Quad(const Vector2 p[4], const Vector2 uv[4], Color color, BlendMode blend) final {
+        Quad(p, uv, color, blend, kModeArt);
+    }
     void Quad(const Matrix4x4& m, Vector2 min, Vector2 max, Vector2 uvMin, Vector2 uvMax, Color color,
-              BlendMode blend, uint8_t mode = kModeArt);
-    // A picture stretched or nine-sliced over [min, max] in the local space of `m`.
-    // `unitsPerPixel`: local units of one picture pixel (for slice borders).
+              BlendMode blend) final {
+        Quad(m, min, max, uvMin, uvMax, color, blend, kModeArt);
+    }
+    // The same quads sampling the art (kModeArt) or the font atlas (kModeText).
+    void Quad(const Vector2 p[4], const Vector2 uv[4], Color color, BlendMode blend, uint8_t mode);
+    void Quad(const Matrix4x4& m, Vector2 min, Vector2 max, Vector2 uvMin, Vector2 uvMax, Color color,
+              BlendMode blend, uint8_t mode);
     void Sliced(const Matrix4x4& m, Vector2 min, Vector2 max, const AtlasRegion& region, float unitsPerPixel,
-                Color color, BlendMode blend);
+                Color color, BlendMode blend) final;
     // A ribbon through `points` with per-point widths and colours.
     void Strip(const std::vector<Vector3>& points, const std::vector<float>& widths,
                const std::vector<Color>& colors, const AtlasRegion& region, BlendMode blend,
                bool loop = false);
-    // Text laid out in local units of `m`, placed with `offset`.
     void Text(const Matrix4x4& m, const TextLayout& layout, Vector2 offset, Color color,
-              BlendMode blend = BlendMode::Alpha);
-
-    // Clips what follows to a rectangle of the target in pixels (UI masks), or stops clipping.
-    void SetClip(bool clip, Vector2 min = {}, Vector2 max = {});
+              BlendMode blend = BlendMode::Alpha) final;
+    void SetClip(bool clip, Vector2 min = {}, Vector2 max = {}) final;
 
     // Tilemap layers (the GL system draws cached chunk meshes; the default draws nothing).
     virtual void Tilemap(const TilemapRenderer&, const engine::Tilemap&) {}
@@ -137,10 +132,6 @@ class RenderRegistry : public EngineSystem {
     std::vector<Renderer*> renderers_;
     unsigned long long sequence_ = 0;
 };
-
-// Adds the geometry of every screen-space canvas, in drawing order, in window pixels (with
-// scissor commands for masks). Lives with the UI (engine/src/ui).
-void DrawCanvases(DrawContext& context);
 
 // The renderers that a camera draws, in draw order.
 std::vector<Renderer*> SortedRenderersFor(const Camera& camera);

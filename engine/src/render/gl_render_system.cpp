@@ -1,28 +1,22 @@
-// The OpenGL renderer. Uses only what OpenGL ES 3.0 also offers: VAOs, uint indices, RGBA8 / R8
-// textures, framebuffer objects, glBlitFramebuffer, GLSL 330 shaders without desktop-only features.
+// The OpenGL renderer: the atlas and font textures, the batched quads of each camera pass and of
+// the UI, and the frame from the world image to the window.
 
-#include <epoxy/gl.h>
+#include "gl_render_system.h"
 
-#include <algorithm>
 #include <cmath>
-#include <map>
-#include <unordered_map>
+#include <string>
 
-#include "draw.h"
 #include "engine/camera.h"
 #include "engine/font.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
-#include "engine/render_system.h"
 #include "engine/tilemap.h"
 #include "engine/time.h"
+#include "engine/ui.h"
 
 namespace engine {
+namespace detail {
 namespace {
-
-using detail::DrawCommand;
-using detail::DrawContext;
-using detail::Vertex;
 
 const char* kSpriteVs = R"(#version 330 core
 layout(location = 0) in vec2 a_pos;
@@ -62,241 +56,7 @@ void main() {
 }
 )";
 
-// Full-screen passes draw one triangle from gl_VertexID.
-const char* kFullscreenVs = R"(#version 330 core
-out vec2 v_uv;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    v_uv = p;
-    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
-// Bright parts, downsampled 2x with a 4-tap box filter.
-const char* kPrefilterFs = R"(#version 330 core
-precision mediump float;
-uniform sampler2D u_src;
-uniform vec2 u_texel;
-uniform float u_threshold;
-in vec2 v_uv;
-out vec4 o_color;
-void main() {
-    vec3 c = texture(u_src, v_uv + u_texel * vec2(-0.5, -0.5)).rgb;
-    c += texture(u_src, v_uv + u_texel * vec2(0.5, -0.5)).rgb;
-    c += texture(u_src, v_uv + u_texel * vec2(-0.5, 0.5)).rgb;
-    c += texture(u_src, v_uv + u_texel * vec2(0.5, 0.5)).rgb;
-    c *= 0.25;
-    // The image is 8-bit: full brightness is 1, so the parts between (threshold - knee) and 1
-    // pass with a smooth ramp, and the brightest pass whole.
-    float brightness = max(c.r, max(c.g, c.b));
-    float start = max(u_threshold - 0.1, 0.0);
-    float x = clamp((brightness - start) / max(1.0 - start, 0.0001), 0.0, 1.0);
-    o_color = vec4(c * (x * x), 1.0);
-}
-)";
-
-// Dual-filter blur: a 5-tap downsample and an 8-tap tent upsample.
-const char* kDownFs = R"(#version 330 core
-precision mediump float;
-uniform sampler2D u_src;
-uniform vec2 u_texel;
-in vec2 v_uv;
-out vec4 o_color;
-void main() {
-    vec3 c = texture(u_src, v_uv).rgb * 4.0;
-    c += texture(u_src, v_uv + u_texel * vec2(-1.0, -1.0)).rgb;
-    c += texture(u_src, v_uv + u_texel * vec2(1.0, -1.0)).rgb;
-    c += texture(u_src, v_uv + u_texel * vec2(-1.0, 1.0)).rgb;
-    c += texture(u_src, v_uv + u_texel * vec2(1.0, 1.0)).rgb;
-    o_color = vec4(c * 0.125, 1.0);
-}
-)";
-
-const char* kUpFs = R"(#version 330 core
-precision mediump float;
-uniform sampler2D u_src;
-uniform vec2 u_texel;
-uniform float u_weight;
-in vec2 v_uv;
-out vec4 o_color;
-void main() {
-    vec3 c = texture(u_src, v_uv + u_texel * vec2(-2.0, 0.0)).rgb;
-    c += texture(u_src, v_uv + u_texel * vec2(2.0, 0.0)).rgb;
-    c += texture(u_src, v_uv + u_texel * vec2(0.0, -2.0)).rgb;
-    c += texture(u_src, v_uv + u_texel * vec2(0.0, 2.0)).rgb;
-    c += texture(u_src, v_uv + u_texel * vec2(-1.0, -1.0)).rgb * 2.0;
-    c += texture(u_src, v_uv + u_texel * vec2(1.0, -1.0)).rgb * 2.0;
-    c += texture(u_src, v_uv + u_texel * vec2(-1.0, 1.0)).rgb * 2.0;
-    c += texture(u_src, v_uv + u_texel * vec2(1.0, 1.0)).rgb * 2.0;
-    o_color = vec4(c / 12.0 * u_weight, 1.0);
-}
-)";
-
-// The world image onto the window: bloom added, chromatic aberration toward the edges.
-const char* kCompositeFs = R"(#version 330 core
-precision mediump float;
-uniform sampler2D u_scene;
-uniform sampler2D u_bloom;
-uniform vec3 u_bloomColor;
-uniform float u_aberration;
-in vec2 v_uv;
-out vec4 o_color;
-vec3 At(vec2 uv) {
-    return texture(u_scene, uv).rgb + texture(u_bloom, uv).rgb * u_bloomColor;
-}
-void main() {
-    vec2 shift = (v_uv - 0.5) * u_aberration * 0.03;
-    vec3 c;
-    if (u_aberration > 0.0) {
-        c = vec3(At(v_uv - shift).r, At(v_uv).g, At(v_uv + shift).b);
-    } else {
-        c = At(v_uv);
-    }
-    o_color = vec4(c, 1.0);
-}
-)";
-
-GLuint Compile(GLenum type, const char* source) {
-    GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        Log::Error(std::string("Renderer: shader does not compile: ") + log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-GLuint Link(const char* vs, const char* fs) {
-    GLuint v = Compile(GL_VERTEX_SHADER, vs), f = Compile(GL_FRAGMENT_SHADER, fs);
-    if (!v || !f) {
-        // glDeleteShader ignores 0, so whichever of the two compiled is freed.
-        glDeleteShader(v);
-        glDeleteShader(f);
-        return 0;
-    }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, v);
-    glAttachShader(program, f);
-    glLinkProgram(program);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        Log::Error(std::string("Renderer: shader program does not link: ") + log);
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
-}
-
-// A colour texture with its framebuffer.
-struct Target {
-    GLuint texture = 0, fbo = 0;
-    int width = 0, height = 0;
-
-    void Ensure(int w, int h) {
-        w = std::max(w, 1);
-        h = std::max(h, 1);
-        if (texture && w == width && h == height) return;
-        Release();
-        width = w;
-        height = h;
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glGenFramebuffers(1, &fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    }
-    void Release() {
-        if (fbo) glDeleteFramebuffers(1, &fbo);
-        if (texture) glDeleteTextures(1, &texture);
-        fbo = texture = 0;
-        width = height = 0;
-    }
-};
-
-struct ChunkMesh {
-    GLuint vbo = 0;
-    uint64_t version = 0;
-    size_t quads = 0;
-    Vector2 min, max;  // of the vertices, tilemap-local
-    bool seen = false;
-};
-
-struct TilemapCache {
-    uint64_t tilemapVersion = ~0ull;
-    unsigned atlasStamp = 0;
-    std::map<std::tuple<int, int, int>, ChunkMesh> chunks;
-    long long lastFrame = 0;
-};
-
-class GlRenderSystem;
-
-// The world pass context: draws tilemaps from cached chunk meshes.
-class GlDrawContext final : public DrawContext {
-   public:
-    GlDrawContext(GlRenderSystem& system, const detail::ArtAtlas& atlas, std::vector<Vertex>& v,
-                  std::vector<DrawCommand>& c)
-        : DrawContext(atlas, v, c), system_(system) {}
-    void Tilemap(const TilemapRenderer& renderer, const engine::Tilemap& tilemap) override;
-
-   private:
-    GlRenderSystem& system_;
-};
-
-class GlRenderSystem final : public RenderSystem {
-   public:
-    bool Init();
-    ~GlRenderSystem() override;
-    bool isNull() const override { return false; }
-    void Render() override;
-    std::vector<uint8_t> ReadPixels(int& width, int& height) override;
-
-    void DrawTilemap(DrawContext& ctx, const TilemapRenderer& renderer, const engine::Tilemap& tilemap);
-
-   private:
-    void UploadTextures();
-    void EnsureIndices(size_t quads);
-    void BindVertexLayout(GLuint vbo);
-    void Execute(const std::vector<Vertex>& vertices, const std::vector<DrawCommand>& commands,
-                 const Matrix4x4& viewProj);
-    void DrawWorld(int width, int height, bool& wantsPost);
-    void PostProcess(int sceneW, int sceneH, int outW, int outH, bool apply);
-    void SweepTilemaps();
-
-    GLuint sprite_ = 0, prefilter_ = 0, down_ = 0, up_ = 0, composite_ = 0;
-    GLuint vao_ = 0, emptyVao_ = 0, vbo_ = 0, ibo_ = 0;
-    size_t indexQuads_ = 0;
-    GLuint artTexture_ = 0, fontTexture_ = 0;
-    unsigned fontVersion_ = 0;
-    unsigned atlasStamp_ = 0;  // raised on each atlas upload
-    detail::ArtAtlas atlas_;
-    Target scene_, output_;
-    std::vector<Target> bloom_;
-    Target black_;
-    std::vector<Vertex> vertices_;
-    std::vector<DrawCommand> commands_;
-    std::unordered_map<uint64_t, TilemapCache> tilemaps_;
-    bool rendered_ = false;
-};
-
-void GlDrawContext::Tilemap(const TilemapRenderer& renderer, const engine::Tilemap& tilemap) {
-    system_.DrawTilemap(*this, renderer, tilemap);
-}
+}  // namespace
 
 bool GlRenderSystem::Init() {
     if (epoxy_gl_version() < 33 && !(epoxy_is_desktop_gl() == 0 && epoxy_gl_version() >= 30)) {
@@ -304,12 +64,9 @@ bool GlRenderSystem::Init() {
                    std::to_string(epoxy_gl_version()));
         return false;
     }
-    sprite_ = Link(kSpriteVs, kSpriteFs);
-    prefilter_ = Link(kFullscreenVs, kPrefilterFs);
-    down_ = Link(kFullscreenVs, kDownFs);
-    up_ = Link(kFullscreenVs, kUpFs);
-    composite_ = Link(kFullscreenVs, kCompositeFs);
-    if (!sprite_ || !prefilter_ || !down_ || !up_ || !composite_) return false;
+    sprite_ = LinkProgram(kSpriteVs, kSpriteFs);
+    const bool post = LinkPostProcessPrograms();
+    if (!sprite_ || !post) return false;
     glGenVertexArrays(1, &vao_);
     glGenVertexArrays(1, &emptyVao_);
     glGenBuffers(1, &vbo_);
@@ -415,77 +172,6 @@ void GlRenderSystem::UploadTextures() {
     }
 }
 
-void GlRenderSystem::DrawTilemap(DrawContext& ctx, const TilemapRenderer& renderer,
-                                 const engine::Tilemap& tilemap) {
-    TilemapCache& cache = tilemaps_[renderer.GetInstanceId().key()];
-    cache.lastFrame = Time::frameCount;
-    if (cache.tilemapVersion != tilemap.version() || cache.atlasStamp != atlasStamp_) {
-        const bool rebuildAll = cache.atlasStamp != atlasStamp_;
-        for (auto& [key, mesh] : cache.chunks) mesh.seen = false;
-        std::vector<Vertex> verts;
-        tilemap.ForEachChunk([&](const engine::Tilemap::Chunk& chunk) {
-            ChunkMesh& mesh = cache.chunks[{chunk.origin.x, chunk.origin.y, chunk.origin.z}];
-            mesh.seen = true;
-            if (mesh.vbo && mesh.version == chunk.version && !rebuildAll) return;
-            detail::BuildChunkMesh(tilemap, chunk, atlas_, verts);
-            if (!mesh.vbo) glGenBuffers(1, &mesh.vbo);
-            glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)),
-                         verts.data(), GL_STATIC_DRAW);
-            mesh.version = chunk.version;
-            mesh.quads = verts.size() / 4;
-            mesh.min = {1e30f, 1e30f};
-            mesh.max = {-1e30f, -1e30f};
-            for (const Vertex& v : verts) {
-                mesh.min = {std::min(mesh.min.x, v.x), std::min(mesh.min.y, v.y)};
-                mesh.max = {std::max(mesh.max.x, v.x), std::max(mesh.max.y, v.y)};
-            }
-            ++stats_.chunksRebuilt;
-        });
-        for (auto it = cache.chunks.begin(); it != cache.chunks.end();) {
-            if (!it->second.seen) {
-                glDeleteBuffers(1, &it->second.vbo);
-                it = cache.chunks.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        cache.tilemapVersion = tilemap.version();
-        cache.atlasStamp = atlasStamp_;
-    }
-    const Matrix4x4& model = tilemap.transform()->localToWorldMatrix();
-    for (auto& [key, mesh] : cache.chunks) {
-        if (mesh.quads == 0) continue;
-        Rect2D world{{1e30f, 1e30f}, {-1e30f, -1e30f}};
-        for (Vector2 c :
-             {mesh.min, Vector2{mesh.max.x, mesh.min.y}, mesh.max, Vector2{mesh.min.x, mesh.max.y}}) {
-            Vector2 p = model.MultiplyPoint({c.x, c.y, 0}).xy();
-            world.min = {std::min(world.min.x, p.x), std::min(world.min.y, p.y)};
-            world.max = {std::max(world.max.x, p.x), std::max(world.max.y, p.y)};
-        }
-        if (!world.Overlaps(ctx.view)) continue;
-        DrawCommand c;
-        c.kind = DrawCommand::Kind::TilemapChunk;
-        c.chunkMesh = &mesh;
-        c.model = model;
-        c.tint = tilemap.color;
-        ctx.commands().push_back(c);
-        ++stats_.chunksDrawn;
-    }
-}
-
-void GlRenderSystem::SweepTilemaps() {
-    // Drop the meshes of tilemap renderers that were not drawn for a while (destroyed or hidden).
-    for (auto it = tilemaps_.begin(); it != tilemaps_.end();) {
-        if (Time::frameCount - it->second.lastFrame > 120) {
-            for (auto& [key, mesh] : it->second.chunks) glDeleteBuffers(1, &mesh.vbo);
-            it = tilemaps_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
 void GlRenderSystem::Execute(const std::vector<Vertex>& vertices, const std::vector<DrawCommand>& commands,
                              const Matrix4x4& viewProj) {
     UploadTextures();  // glyphs met while building this pass
@@ -582,81 +268,11 @@ void GlRenderSystem::DrawWorld(int width, int height, bool& wantsPost) {
         ctx.camera = cam;
         Camera::ViewBounds vb = cam->viewBounds();
         ctx.view = {vb.min, vb.max};
-        for (Renderer* r : detail::SortedRenderersFor(*cam))
+        for (Renderer* r : SortedRenderersFor(*cam))
             World::Guard(std::string("drawing ") + r->TypeName() + " on '" + r->name() + "'",
                          [&] { r->Draw(ctx); });
         Execute(vertices_, commands_, cam->viewProjection());
     }
-}
-
-void GlRenderSystem::PostProcess(int sceneW, int sceneH, int outW, int outH, bool apply) {
-    PostProcessVolume* volume = apply ? PostProcessVolume::Active() : nullptr;
-    const bool bloomOn = volume && volume->bloom.active && volume->bloom.intensity > 0.0f;
-    const float aberration = volume && volume->chromaticAberration.active
-                                 ? mathf::Clamp01(volume->chromaticAberration.intensity)
-                                 : 0.0f;
-    glDisable(GL_BLEND);
-    glBindVertexArray(emptyVao_);
-    GLuint bloomTexture = black_.texture;
-    if (bloomOn) {
-        int levels = 0;
-        int w = sceneW / 2, h = sceneH / 2;
-        while (levels < 6 && w >= 4 && h >= 4) {
-            if (static_cast<int>(bloom_.size()) <= levels) bloom_.emplace_back();
-            bloom_[static_cast<size_t>(levels)].Ensure(w, h);
-            ++levels;
-            w /= 2;
-            h /= 2;
-        }
-        if (levels > 0) {
-            auto pass = [&](GLuint program, const Target& dst, GLuint src, int srcW, int srcH) {
-                glBindFramebuffer(GL_FRAMEBUFFER, dst.fbo);
-                glViewport(0, 0, dst.width, dst.height);
-                glUseProgram(program);
-                glUniform1i(glGetUniformLocation(program, "u_src"), 0);
-                glUniform2f(glGetUniformLocation(program, "u_texel"), 1.0f / static_cast<float>(srcW),
-                            1.0f / static_cast<float>(srcH));
-                glActiveTexture(GL_TEXTURE0);
-                glBindTexture(GL_TEXTURE_2D, src);
-                glDrawArrays(GL_TRIANGLES, 0, 3);
-                ++stats_.drawCalls;
-            };
-            glUseProgram(prefilter_);
-            glUniform1f(glGetUniformLocation(prefilter_, "u_threshold"), volume->bloom.threshold);
-            pass(prefilter_, bloom_[0], scene_.texture, sceneW, sceneH);
-            for (int i = 1; i < levels; ++i) {
-                const Target& src = bloom_[static_cast<size_t>(i - 1)];
-                pass(down_, bloom_[static_cast<size_t>(i)], src.texture, src.width, src.height);
-            }
-            // Back up the chain, each level adding the blurred smaller one.
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_ONE, GL_ONE);
-            glUseProgram(up_);
-            glUniform1f(glGetUniformLocation(up_, "u_weight"),
-                        0.35f + 0.65f * mathf::Clamp01(volume->bloom.scatter));
-            for (int i = levels - 1; i >= 1; --i) {
-                const Target& src = bloom_[static_cast<size_t>(i)];
-                pass(up_, bloom_[static_cast<size_t>(i - 1)], src.texture, src.width, src.height);
-            }
-            glDisable(GL_BLEND);
-            bloomTexture = bloom_[0].texture;
-        }
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, output_.fbo);
-    glViewport(0, 0, outW, outH);
-    glUseProgram(composite_);
-    glUniform1i(glGetUniformLocation(composite_, "u_scene"), 0);
-    glUniform1i(glGetUniformLocation(composite_, "u_bloom"), 1);
-    Color tint = bloomOn ? volume->bloom.tint : Color::black();
-    float k = bloomOn ? volume->bloom.intensity : 0.0f;
-    glUniform3f(glGetUniformLocation(composite_, "u_bloomColor"), tint.r * k, tint.g * k, tint.b * k);
-    glUniform1f(glGetUniformLocation(composite_, "u_aberration"), aberration);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, bloomTexture);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, scene_.texture);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++stats_.drawCalls;
 }
 
 void GlRenderSystem::Render() {
@@ -670,7 +286,7 @@ void GlRenderSystem::Render() {
     output_.Ensure(outW, outH);
 
     // Simulation of particles and trails, once per frame.
-    std::vector<Renderer*> live = detail::RenderRegistry::Of().renderers();
+    std::vector<Renderer*> live = RenderRegistry::Of().renderers();
     for (Renderer* r : live)
         if (r->isActiveAndEnabled())
             World::Guard(std::string("preparing ") + r->TypeName(), [&] { r->PrepareFrame(); });
@@ -684,7 +300,7 @@ void GlRenderSystem::Render() {
     commands_.clear();
     DrawContext ui(atlas_, vertices_, commands_);
     ui.view = {{0, 0}, {static_cast<float>(outW), static_cast<float>(outH)}};
-    World::Guard("drawing the UI", [&] { detail::DrawCanvases(ui); });
+    World::Guard("drawing the UI", [&] { DrawCanvases(ui); });
     Matrix4x4 pixels = Matrix4x4::identity();
     pixels(0, 0) = 2.0f / static_cast<float>(outW);
     pixels(0, 3) = -1.0f;
@@ -719,10 +335,10 @@ std::vector<uint8_t> GlRenderSystem::ReadPixels(int& width, int& height) {
     return pixels;
 }
 
-}  // namespace
+}  // namespace detail
 
 std::unique_ptr<RenderSystem> CreateGlRenderSystem() {
-    auto system = std::make_unique<GlRenderSystem>();
+    auto system = std::make_unique<detail::GlRenderSystem>();
     if (!system->Init()) return nullptr;
     return system;
 }

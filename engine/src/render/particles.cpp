@@ -191,7 +191,7 @@ void ParticleSystem::PrepareFrame() {
 
 void ParticleSystem::Draw(detail::DrawContext& ctx) {
     if (particles_.empty()) return;
-    const detail::AtlasRegion& r = ctx.Region(renderer.art);
+    const AtlasRegion& r = ctx.Region(renderer.art);
     const bool local = main.simulationSpace == SimulationSpace::Local;
     const Matrix4x4& m = transform()->localToWorldMatrix();
     for (const Particle& p : particles_) {

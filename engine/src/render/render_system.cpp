@@ -1,9 +1,5 @@
 #include "engine/render_system.h"
 
-#include "../ui/ui_system.h"
-#include "draw.h"
-#include "engine/audio.h"
-#include "engine/event_system.h"
 #include "engine/log.h"
 
 #define STB_IMAGE_WRITE_STATIC
@@ -15,14 +11,6 @@ namespace engine {
 std::vector<uint8_t> RenderSystem::ReadPixels(int& width, int& height) {
     width = height = 0;
     return {};
-}
-
-void CreateMediaSystems(World& world) {
-    world.System<detail::RenderRegistry>();
-    world.System<RenderSystem>();
-    world.System<detail::UiSystem>();
-    world.System<EventSystem>();
-    world.System<AudioSystem>();
 }
 
 bool RenderSystem::SaveScreenshot(const std::string& path) {

@@ -9,7 +9,6 @@
 
 namespace engine {
 
-using detail::AtlasRegion;
 using detail::DrawContext;
 
 // ---------------------------------------------------------------- Renderer

@@ -1,14 +1,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "../render/draw.h"
+#include "engine/draw_sink.h"
 #include "engine/game_object.h"
 #include "engine/ui.h"
 
 namespace engine {
-
-using detail::AtlasRegion;
-using detail::DrawContext;
 
 void Graphic::Awake() {
     if (!GetComponent<RectTransform>()) gameObject()->AddComponent<RectTransform>();
@@ -31,7 +28,7 @@ Vector2 UvAt(Vector2 p, const UiRect& rect, Vector2 uvMin, Vector2 uvMax) {
 
 }  // namespace
 
-void Image::Emit(DrawContext& ctx, const Matrix4x4& m, const UiRect& area, Color tint) {
+void Image::Emit(DrawSink& ctx, const Matrix4x4& m, const UiRect& area, Color tint) {
     Color c = color * tint;
     if (sprite) c = c * sprite->tint;
     if (c.a <= 0.0f || area.width <= 0.0f || area.height <= 0.0f) return;
@@ -126,7 +123,7 @@ float Text::preferredHeight() {
     return Font::Default().PreferredSize(text, fontSize, lineSpacing, wrap).y;
 }
 
-void Text::Emit(DrawContext& ctx, const Matrix4x4& m, const UiRect& rect, Color tint) {
+void Text::Emit(DrawSink& ctx, const Matrix4x4& m, const UiRect& rect, Color tint) {
     Color c = color * tint;
     if (text.empty() || c.a <= 0.0f) return;
     TextSettings s = Settings();

@@ -27,7 +27,8 @@ class UiSystem final : public EngineSystem {
     // The topmost raycast target at a screen point.
     Graphic* Raycast(Vector2 screen) const;
 
-    void Draw(DrawContext& context) const;
+    // Adds the root canvases to `sink`, in drawing order.
+    void Draw(DrawSink& sink) const;
 
     // Scroll view geometry in the viewport's local units (with moves not yet laid out).
     struct ScrollBounds {
