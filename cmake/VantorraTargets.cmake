@@ -1,8 +1,9 @@
-# vantorra_library(NAME folder SOURCES ... DEPS ...): the library target vantorra_<folder>.
-# Public headers live in <folder>/include/<folder>/, sources in <folder>/src/.
-function(vantorra_library folder)
+# vantorra_library(name SOURCES ... DEPS ... PRIVATE_DEPS ...): the library target vantorra_<name>
+# of the current folder. Public headers live in the folder's include/ (levels/include/levels/x.h is
+# included as "levels/x.h"), sources in its src/.
+function(vantorra_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
-  set(target vantorra_${folder})
+  set(target vantorra_${name})
   add_library(${target} STATIC ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})

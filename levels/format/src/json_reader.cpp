@@ -6,20 +6,17 @@
 //
 // The tape keeps neither where a value stands in the text nor a number's own text. The few reads
 // that need either go to the text through an On-Demand parse of the same buffer, walked forward
-// to the value (TapeText), and read the value there with Reading:
+// to the value (TapeText), and read the value there with Reading (json_reader_on_demand.cpp):
 // - a value of the wrong type, out of range or otherwise refused (the error names its line);
 // - a number on the midpoint between two floats, or the integer 0 where -0 may stand (-0 reads
 //   as the float -0.0);
 // - JsonValueReader::Line.
 // Text the DOM parser refuses as a whole (broken JSON, a number beyond the double range even in
-// an unknown member, ...) is read with Reading alone: a member the record does not read may hold
-// anything On-Demand can skip, and the errors are the same either way.
+// an unknown member, ...) is read with Reading alone (ReadOnDemand): a member the record does not
+// read may hold anything On-Demand can skip, and the errors are the same either way.
 
 #include <simdjson.h>
 
-#include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -28,282 +25,18 @@
 #include <type_traits>
 
 #include "file_io.h"
+#include "json_reader_on_demand.h"
 #include "levels/json_text.h"
 
 namespace vantorra {
 
-namespace ondemand = simdjson::ondemand;
-namespace dom = simdjson::dom;
-
-class TapeText;
-
-struct JsonValueReader::State {
-    std::string_view key;
-    const char* textBegin = nullptr;
-    const char* textEnd = nullptr;
-    // Reading with On-Demand: the member's value and its document.
-    ondemand::document* document = nullptr;
-    ondemand::value* value = nullptr;
-    // Reading from the tape (when `value` is null): the member's element, its ordinal among the
-    // object's members and the way to its text.
-    dom::element element;
-    size_t member = 0;
-    TapeText* text = nullptr;
-};
+using json_reading::kNoIndex;
+using json_reading::LineAt;
+using json_reading::Narrow;
+using json_reading::Narrowing;
+using json_reading::Reading;
 
 namespace {
-
-constexpr size_t kNoIndex = static_cast<size_t>(-1);
-
-int LineAt(const char* begin, const char* end, const char* at) {
-    if (!at || at < begin || at > end) at = end;
-    return 1 + static_cast<int>(std::count(begin, at, '\n'));
-}
-
-std::string_view TypeName(ondemand::value& value) {
-    ondemand::json_type type;
-    if (value.type().get(type)) return "something that is not valid JSON";
-    switch (type) {
-        case ondemand::json_type::array:
-            return "an array";
-        case ondemand::json_type::object:
-            return "an object";
-        case ondemand::json_type::number:
-            return "a number";
-        case ondemand::json_type::string:
-            return "a string";
-        case ondemand::json_type::boolean:
-            return "a boolean";
-        case ondemand::json_type::null:
-            return "null";
-    }
-    return "an unknown value";
-}
-
-// The key of a field without copying it, unless it holds escapes.
-std::string_view KeyOf(ondemand::field& field, simdjson::error_code& error) {
-    const char* raw = field.key().raw();
-    size_t n = 0;
-    while (raw[n] != '"' && raw[n] != '\\') ++n;
-    if (raw[n] == '"') return {raw, n};
-    std::string_view key;
-    error = field.unescaped_key().get(key);
-    return key;
-}
-
-enum class Narrowing { Done, Beyond, TextDecides };
-
-// A JSON number's double narrowed to the 32-bit float nearest to the decimal text. The double
-// alone cannot tell when it lies exactly on the midpoint between two floats: it may be the
-// rounded image of a decimal slightly off that midpoint, and only the text decides then.
-Narrowing Narrow(double number, float& out) {
-    constexpr double kMax = std::numeric_limits<float>::max();
-    // Halfway between the largest float and the next power of two: from here on a float overflows.
-    constexpr double kOverflow = kMax + 0x1p103;
-    double magnitude = std::fabs(number);
-    if (magnitude > kOverflow) return Narrowing::Beyond;
-    if (magnitude == kOverflow) return Narrowing::TextDecides;
-    // Between the largest float and the overflow point the nearest float is the largest one.
-    constexpr float kLargest = std::numeric_limits<float>::max();
-    out = magnitude <= kMax ? static_cast<float>(number) : (number > 0 ? kLargest : -kLargest);
-    double back = static_cast<double>(out);
-    if (back == number) return Narrowing::Done;
-    // On a midpoint the float on the other side lies as far away, at 2 * number - back (exact
-    // then). Elsewhere that sum may round onto a float too: the text is asked needlessly then.
-    double other = 2 * number - back;
-    if (std::fabs(other) > kMax || static_cast<double>(static_cast<float>(other)) != other)
-        return Narrowing::Done;
-    return Narrowing::TextDecides;
-}
-
-// A number's token without the whitespace that follows it.
-std::string_view NumberText(std::string_view token) {
-    while (!token.empty() &&
-           (token.back() == ' ' || token.back() == '\n' || token.back() == '\r' || token.back() == '\t'))
-        token.remove_suffix(1);
-    return token;
-}
-
-// `token` is the number's text (NumberText).
-bool NarrowToFloat(double number, std::string_view token, float& out) {
-    Narrowing narrowing = Narrow(number, out);
-    if (narrowing != Narrowing::TextDecides) return narrowing == Narrowing::Done;
-    float parsed = 0;
-    auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), parsed);
-    if (error != std::errc() || !std::isfinite(parsed)) return false;
-    out = parsed;
-    return true;
-}
-
-// A failure of the parser itself: the text is not valid JSON from the current position on.
-[[noreturn]] void FailSyntaxAt(const JsonValueReader::State& state, simdjson::error_code error) {
-    const char* at = nullptr;
-    std::string problem;
-    if (error == simdjson::INCOMPLETE_ARRAY_OR_OBJECT) {
-        at = state.textEnd;
-        problem = "the text ends before the JSON object is complete (is the file cut short?)";
-    } else {
-        if (state.document) {
-            auto location = state.document->current_location();
-            if (!location.error()) at = location.value_unsafe();
-        }
-        problem = std::string("the text is not valid JSON (") + simdjson::error_message(error) + ")";
-    }
-    std::string where;
-    if (!state.key.empty()) where = "member \"" + std::string(state.key) + "\"";
-    int line = at ? LineAt(state.textBegin, state.textEnd, at) : 0;
-    if (line)
-        where += (where.empty() ? "line " : " (line ") + std::to_string(line) + (where.empty() ? "" : ")");
-    throw LevelFileError(where.empty() ? problem : where + ": " + problem, std::string(state.key), line);
-}
-
-// Reads values with the On-Demand parser. Each function takes the value (and the list index it
-// holds, or kNoIndex) and throws LevelFileError naming the member, index and line.
-class Reading {
-   public:
-    explicit Reading(const JsonValueReader::State& state) : state_(state) {}
-
-    [[noreturn]] void Fail(ondemand::value& at, size_t index, std::string_view element,
-                           const std::string& problem) const {
-        std::string where = "member \"" + std::string(state_.key) + "\"";
-        if (index != kNoIndex) where += " element " + std::to_string(index);
-        if (!element.empty()) where += " \"" + std::string(element) + "\"";
-        int line = LineAt(state_.textBegin, state_.textEnd, at.raw_json_token().data());
-        throw LevelFileError(where + " (line " + std::to_string(line) + "): " + problem,
-                             std::string(state_.key), line);
-    }
-
-    [[noreturn]] void FailSyntax(simdjson::error_code error) const { FailSyntaxAt(state_, error); }
-
-    [[noreturn]] void FailType(ondemand::value& at, size_t index, std::string_view element,
-                               std::string_view expected) const {
-        Fail(at, index, element,
-             "expected " + std::string(expected) + ", found " + std::string(TypeName(at)));
-    }
-
-    void Check(simdjson::error_code error, ondemand::value& at, size_t index, std::string_view element,
-               std::string_view expected) const {
-        if (!error) return;
-        if (error == simdjson::INCORRECT_TYPE) FailType(at, index, element, expected);
-        if (error == simdjson::NUMBER_ERROR || error == simdjson::NUMBER_OUT_OF_RANGE) {
-            Fail(at, index, element, "the number is out of range or not a valid JSON number");
-        }
-        FailSyntax(error);
-    }
-
-    float Float(ondemand::value& value, size_t index, std::string_view element = {}) const {
-        double number = 0;
-        simdjson::error_code error = value.get_double().get(number);
-        std::string_view token = NumberText(value.raw_json_token());
-        if (error == simdjson::NUMBER_ERROR) {
-            double ignored = 0;
-            if (std::from_chars(token.data(), token.data() + token.size(), ignored).ec ==
-                std::errc::result_out_of_range)
-                Fail(value, index, element, "the number is beyond the range of a 32-bit float");
-        }
-        Check(error, value, index, element, "a number");
-        // On-Demand's own parse misreads some long decimals (0.00000005960464477539062500001 gives
-        // 2.2e-11); the tape's parse and from_chars give the nearest double.
-        double exact = 0;
-        if (std::from_chars(token.data(), token.data() + token.size(), exact).ec == std::errc())
-            number = exact;
-        float out = 0;
-        if (!NarrowToFloat(number, token, out))
-            Fail(value, index, element, "the number is beyond the range of a 32-bit float");
-        return out;
-    }
-
-    int32_t Int(ondemand::value& value, size_t index) const {
-        int64_t number = 0;
-        simdjson::error_code error = value.get_int64().get(number);
-        if (error == simdjson::INCORRECT_TYPE) {
-            ondemand::json_type type;
-            if (!value.type().get(type) && type == ondemand::json_type::number)
-                Fail(value, index, {}, "expected an integer, found a number with a fraction or exponent");
-        }
-        Check(error, value, index, {}, "an integer");
-        if (number < std::numeric_limits<int32_t>::min() || number > std::numeric_limits<int32_t>::max())
-            Fail(value, index, {}, "the integer is beyond the 32-bit range");
-        return static_cast<int32_t>(number);
-    }
-
-    bool Bool(ondemand::value& value, size_t index) const {
-        bool out = false;
-        Check(value.get_bool().get(out), value, index, {}, "true or false");
-        return out;
-    }
-
-    std::string_view Text(ondemand::value& value, size_t index) const {
-        std::string_view out;
-        Check(value.get_string().get(out), value, index, {}, "a string");
-        return out;
-    }
-
-    // Calls `element(key, value)` for each member of the object `value`.
-    template <class OnMember>
-    void Members(ondemand::value& value, size_t index, std::string_view expected, OnMember element) const {
-        ondemand::object object;
-        Check(value.get_object().get(object), value, index, {}, expected);
-        for (auto result : object) {
-            ondemand::field field;
-            if (auto error = std::move(result).get(field)) FailSyntax(error);
-            simdjson::error_code error = simdjson::SUCCESS;
-            std::string_view key = KeyOf(field, error);
-            if (error) FailSyntax(error);
-            element(key, field.value());
-        }
-    }
-
-    engine::Color Color(ondemand::value& value, size_t index) const {
-        engine::Color color(0, 0, 0, 0);
-        Members(value, index, "a colour object", [&](std::string_view key, ondemand::value& member) {
-            if (float* target = ColorElement(color, key)) *target = Float(member, index, key);
-        });
-        return color;
-    }
-
-    engine::Matrix4x4 Matrix(ondemand::value& value, size_t index) const {
-        engine::Matrix4x4 matrix;
-        Members(value, index, "a matrix object", [&](std::string_view key, ondemand::value& member) {
-            if (float* target = MatrixElement(matrix, key)) *target = Float(member, index, key);
-        });
-        return matrix;
-    }
-
-    // Replaces `out` with the elements of the array `value`; `read(*this, element, index)`
-    // reads one.
-    template <class Out, class ReadElement>
-    void List(ondemand::value& value, Out& out, ReadElement read) const {
-        ondemand::array array;
-        Check(value.get_array().get(array), value, kNoIndex, {}, "an array");
-        out.clear();
-        size_t index = 0;
-        for (auto result : array) {
-            ondemand::value element;
-            if (auto error = std::move(result).get(element)) FailSyntax(error);
-            out.push_back(read(*this, element, index));
-            ++index;
-        }
-    }
-
-    // The element of a colour or matrix object that member `key` holds, or nullptr.
-    static float* ColorElement(engine::Color& color, std::string_view key) {
-        if (key.size() != 1) return nullptr;
-        return key[0] == 'r'   ? &color.r
-               : key[0] == 'g' ? &color.g
-               : key[0] == 'b' ? &color.b
-               : key[0] == 'a' ? &color.a
-                               : nullptr;
-    }
-    static float* MatrixElement(engine::Matrix4x4& matrix, std::string_view key) {
-        if (key.size() != 3 || key[0] != 'e' || key[1] < '0' || key[1] > '3' || key[2] < '0' || key[2] > '3')
-            return nullptr;
-        return &matrix.m[static_cast<size_t>(key[1] - '0')][static_cast<size_t>(key[2] - '0')];
-    }
-
-   private:
-    const JsonValueReader::State& state_;
-};
 
 // Where a value stands in the object: the ordinal of its member among all members of the text,
 // the element of a list (or kNoIndex) and the ordinal of a member of a colour or matrix object
@@ -699,53 +432,10 @@ struct ParserBuffers {
     }
 };
 
-[[noreturn]] void FailDocument(const std::string& problem, const char* begin, const char* end,
-                               const char* at) {
-    int line = at ? LineAt(begin, end, at) : 0;
-    throw LevelFileError((line ? "line " + std::to_string(line) + ": " : std::string()) + problem, {}, line);
-}
-
-// Reads the text at `state` with On-Demand alone.
-void ReadOnDemand(JsonValueReader::State& state, const PaddedText& padded, size_t length,
-                  JsonMemberVisitor visit) {
-    auto syntax = [&](simdjson::error_code error) { FailSyntaxAt(state, error); };
-    ondemand::parser parser;
-    ondemand::document document;
-    if (auto error = parser.iterate(padded.data(), length, padded.capacity()).get(document)) {
-        if (error == simdjson::UTF8_ERROR)
-            FailDocument("the text is not valid UTF-8", nullptr, nullptr, nullptr);
-        syntax(error);
-    }
-    state.document = &document;
-
-    ondemand::object object;
-    if (auto error = document.get_object().get(object)) {
-        if (error == simdjson::INCORRECT_TYPE)
-            FailDocument("a record file holds one JSON object; the text holds something else",
-                         state.textBegin, state.textEnd, state.textBegin);
-        syntax(error);
-    }
-    for (auto result : object) {
-        ondemand::field field;
-        if (auto error = std::move(result).get(field)) syntax(error);
-        simdjson::error_code error = simdjson::SUCCESS;
-        std::string_view key = KeyOf(field, error);
-        if (error) syntax(error);
-        state.key = key;
-        state.value = &field.value();
-        JsonValueReader reader(state);
-        visit(key, reader);
-    }
-    // Past the object's closing brace the document must hold nothing more.
-    if (auto location = document.current_location(); !location.error()) {
-        FailDocument("unexpected text after the JSON object", state.textBegin, state.textEnd,
-                     location.value_unsafe());
-    }
-}
-
 void ReadWith(ParserBuffers& buffers, std::string_view text, JsonMemberVisitor visit) {
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
-        FailDocument("the text is empty; a record file holds one JSON object", nullptr, nullptr, nullptr);
+        json_reading::FailDocument("the text is empty; a record file holds one JSON object", nullptr, nullptr,
+                                   nullptr);
     buffers.Prepare(text.size());
     buffers.padded.Assign(text);
 
@@ -757,7 +447,8 @@ void ReadWith(ParserBuffers& buffers, std::string_view text, JsonMemberVisitor v
     dom::object object;
     if (buffers.parser.parse(buffers.padded.data(), text.size(), false).get(root) ||
         root.get_object().get(object)) {
-        ReadOnDemand(state, buffers.padded, text.size(), visit);
+        json_reading::ReadOnDemand(state, buffers.padded.data(), text.size(), buffers.padded.capacity(),
+                                   visit);
         return;
     }
     TapeText tapeText(buffers.padded.data(), text.size(), buffers.padded.capacity());
