@@ -68,8 +68,17 @@ class Camera : public Component {
     };
     ViewBounds viewBounds() const;
 
+    // The half height the camera draws with: orthographicSize while it is above 0 and finite.
+    // A size at or below 0 (or not a number) would turn every drawn position into NaN, so it is
+    // refused with a log line and the last accepted size stays in use.
+    float lensSize() const;
+
     void OnEnable() override;
     void OnDisable() override;
+
+   private:
+    mutable float acceptedSize_ = 5.0f;
+    mutable float refusedSize_ = 1.0f;  // the last refused value, logged once
 };
 
 // A virtual camera: it frames a follow target with a dead zone and a soft zone, owns the lens
@@ -116,6 +125,7 @@ class VirtualCamera : public Component {
     double noiseTime_ = 0.0;
     unsigned long long enableOrder_ = 0;
     bool initialised_ = false;
+    float acceptedSize_ = 5.0f;  // the last lens size above 0, kept when a bad one is set
 };
 
 // Screen effects of the volume: bloom (a blur of the bright parts added back, tinted) and

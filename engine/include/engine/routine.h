@@ -41,6 +41,10 @@ class Routine {
         std::exception_ptr error;
         std::shared_ptr<bool> finished = std::make_shared<bool>(false);
 
+        // A routine's frame goes away when it ends or when it is stopped; either way a parent
+        // waiting on it (`co_await child;`) must go on, so the frame reports itself finished.
+        ~promise_type() { *finished = true; }
+
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
         }

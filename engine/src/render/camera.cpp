@@ -5,6 +5,7 @@
 
 #include "draw.h"
 #include "engine/game_object.h"
+#include "engine/log.h"
 #include "engine/time.h"
 
 namespace engine {
@@ -57,6 +58,26 @@ float Camera::aspect() const {
 }
 
 namespace {
+bool IsUsableLensSize(float size) { return std::isfinite(size) && size > 0.0f; }
+
+void LogRefusedLensSize(const char* who, float size, float kept) {
+    Log::Warning(std::string(who) + ": orthographic size " + std::to_string(size) +
+                 " refused (it must be above 0); keeping " + std::to_string(kept));
+}
+}  // namespace
+
+float Camera::lensSize() const {
+    if (IsUsableLensSize(orthographicSize)) {
+        acceptedSize_ = orthographicSize;
+    } else if (!(orthographicSize == refusedSize_ ||
+                 (std::isnan(orthographicSize) && std::isnan(refusedSize_)))) {
+        refusedSize_ = orthographicSize;
+        LogRefusedLensSize("Camera", orthographicSize, acceptedSize_);
+    }
+    return acceptedSize_;
+}
+
+namespace {
 struct View {
     Vector3 centre;
     float c, s;    // cos / sin of the camera's rotation
@@ -69,8 +90,8 @@ View ViewOf(const Camera& cam) {
     float a = t->eulerZ() * kDeg2Rad;
     v.c = std::cos(a);
     v.s = std::sin(a);
-    v.hy = cam.orthographicSize;
-    v.hx = cam.orthographicSize * cam.aspect();
+    v.hy = cam.lensSize();
+    v.hx = v.hy * cam.aspect();
     return v;
 }
 }  // namespace
@@ -176,6 +197,12 @@ float Noise(double t, float phase) {
 }  // namespace
 
 void VirtualCamera::UpdateFraming(float dt, bool snap) {
+    if (IsUsableLensSize(orthographicSize)) {
+        acceptedSize_ = orthographicSize;
+    } else {
+        LogRefusedLensSize("VirtualCamera", orthographicSize, acceptedSize_);
+        orthographicSize = acceptedSize_;
+    }
     Transform* target = Follow.get();
     if (!target) return;
     Camera* cam = Camera::main();

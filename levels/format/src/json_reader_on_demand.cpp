@@ -181,7 +181,8 @@ void ReadOnDemand(JsonValueReader::State& state, const char* data, size_t length
     ondemand::parser parser;
     ondemand::document document;
     if (auto error = parser.iterate(data, length, capacity).get(document)) {
-        if (error == simdjson::UTF8_ERROR) FailDocument("the text is not valid UTF-8", nullptr, nullptr, nullptr);
+        if (error == simdjson::UTF8_ERROR)
+            FailDocument("the text is not valid UTF-8", nullptr, nullptr, nullptr);
         syntax(error);
     }
     state.document = &document;
@@ -189,8 +190,8 @@ void ReadOnDemand(JsonValueReader::State& state, const char* data, size_t length
     ondemand::object object;
     if (auto error = document.get_object().get(object)) {
         if (error == simdjson::INCORRECT_TYPE)
-            FailDocument("a record file holds one JSON object; the text holds something else", state.textBegin,
-                         state.textEnd, state.textBegin);
+            FailDocument("a record file holds one JSON object; the text holds something else",
+                         state.textBegin, state.textEnd, state.textBegin);
         syntax(error);
     }
     for (auto result : object) {

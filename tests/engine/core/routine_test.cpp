@@ -50,6 +50,28 @@ struct Runner : engine::Component {
         co_await Child();
         steps.push_back("parent end");
     }
+    // A child whose wait breaks: the scheduler stops it before it reaches its end.
+    Routine ChildWithBrokenWait() {
+        steps.push_back("child begin");
+        co_await engine::WaitUntil([first = true]() mutable {
+            if (first) {
+                first = false;
+                return false;
+            }
+            throw std::runtime_error("wait broke");
+        });
+        steps.push_back("child end");
+    }
+    Routine ParentOfBrokenChild() {
+        steps.push_back("parent begin");
+        co_await ChildWithBrokenWait();
+        steps.push_back("parent end");
+    }
+    Routine ParentOfForever() {
+        steps.push_back("parent begin");
+        co_await Forever();
+        steps.push_back("parent end");
+    }
 };
 
 class Routines : public ::testing::Test {
@@ -124,6 +146,24 @@ TEST_F(Routines, NestedRoutineIsAwaited) {
     world.StepFrames(3);
     EXPECT_THAT(runner->steps,
                 ::testing::ElementsAre("parent begin", "child begin", "child end", "parent end"));
+}
+
+// A parent waiting on a child goes on when the child is stopped before its end, whether the
+// scheduler stops it (its wait threw) or a caller does.
+TEST_F(Routines, AStoppedChildEndsItsParentsWait) {
+    engine::Log::SetStderrEnabled(false);
+    runner->StartCoroutine(runner->ParentOfBrokenChild());
+    world.StepFrames(4);
+    engine::Log::SetStderrEnabled(true);
+    EXPECT_THAT(runner->steps, ::testing::ElementsAre("parent begin", "child begin", "parent end"));
+
+    runner->steps.clear();
+    const engine::RoutineHandle parent = runner->StartCoroutine(runner->ParentOfForever());
+    world.StepFrames(2);
+    runner->StopCoroutine({parent.value + 1});  // the child is the routine started right after
+    world.StepFrames(2);
+    EXPECT_THAT(runner->steps, ::testing::ElementsAre("parent begin", "tick", "tick", "tick", "parent end"));
+    EXPECT_EQ(world.RoutineCount(), 0u);
 }
 
 TEST_F(Routines, ExceptionInARoutineIsLoggedAndEndsOnlyThatRoutine) {

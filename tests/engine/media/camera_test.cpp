@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/game_object.h"
+#include "engine/log.h"
 #include "engine/time.h"
 #include "engine/world.h"
 
@@ -139,6 +140,32 @@ TEST_F(VirtualCameraTest, LensAndNoise) {
     vcam->amplitudeGain = 0.0f;
     world.StepFrames(1);
     EXPECT_EQ(cam->transform()->position(), rest);
+}
+
+// A lens size at or below 0 (or not a number) would make every drawn point NaN: it is refused
+// with a log line and the previous size stays, on the rig and on the camera alike.
+TEST_F(VirtualCameraTest, ALensSizeAtOrBelowZeroIsRefusedAndThePreviousSizeKept) {
+    Log::SetStderrEnabled(false);
+    for (float bad : {0.0f, -3.0f, std::nanf(""), INFINITY}) {
+        SCOPED_TRACE(bad);
+        Log::ClearEntries();
+        vcam->orthographicSize = bad;
+        world.StepFrames(1);
+        EXPECT_FLOAT_EQ(vcam->orthographicSize, 8.0f);
+        EXPECT_FLOAT_EQ(cam->orthographicSize, 8.0f);
+        EXPECT_TRUE(Log::Contains(LogLevel::Warning, "orthographic size"));
+
+        EXPECT_FLOAT_EQ(cam->lensSize(), 8.0f);  // drawn with 8
+        cam->orthographicSize = bad;             // then set on the camera itself
+        EXPECT_FLOAT_EQ(cam->lensSize(), 8.0f);
+        const Vector3 p = cam->WorldToScreenPoint({1.0f, 2.0f, 0.0f});
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+        cam->orthographicSize = 8.0f;
+    }
+    Log::SetStderrEnabled(true);
+    vcam->orthographicSize = 12.0f;  // a good size is taken again
+    world.StepFrames(1);
+    EXPECT_FLOAT_EQ(cam->lensSize(), 12.0f);
 }
 
 TEST_F(VirtualCameraTest, HighestPriorityRigDrives) {
