@@ -11,9 +11,12 @@ const ControlModeBehaviour* BehaviourOf(const PlayerController& pc) {
         const ControlModeBehaviour& (*behaviour)();
     };
     static constexpr Entry kModes[] = {
-        {ControlMode::FollowFinger, FollowFingerMode}, {ControlMode::Zigzag, ZigzagMode},
-        {ControlMode::Dash, DashMode},                 {ControlMode::SideGravity, SideGravityMode},
-        {ControlMode::Sling, SlingMode},               {ControlMode::LineHop, LineHopMode},
+        {ControlMode::FollowFinger, FollowFingerMode},
+        {ControlMode::Zigzag, ZigzagMode},
+        {ControlMode::Dash, DashMode},
+        {ControlMode::SideGravity, SideGravityMode},
+        {ControlMode::Sling, SlingMode},
+        {ControlMode::LineHop, LineHopMode},
     };
     for (const Entry& e : kModes)
         if (pc.IsMode(e.mode)) return &e.behaviour();

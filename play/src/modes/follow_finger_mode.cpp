@@ -57,7 +57,8 @@ class FollowFinger final : public ControlModeBehaviour {
     }
 
     ModeLook Look() const override {
-        return {.frozenBody = true, .collider = ModeLook::Collider::Circle, .tail = 1, .keepsSideSpeed = true};
+        return {
+            .frozenBody = true, .collider = ModeLook::Collider::Circle, .tail = 1, .keepsSideSpeed = true};
     }
 
     void Frame(PlayerController& pc, float dt) const override {
@@ -76,9 +77,11 @@ class FollowFinger final : public ControlModeBehaviour {
 
         // 1. The lead follows the finger with the offset of the press.
         Vector3 finger;
-        if (lead && pc.isFollowingFinger && !pc.controlEnvironment && pc.holding && FingerInWorld(pc, finger)) {
+        if (lead && pc.isFollowingFinger && !pc.controlEnvironment && pc.holding &&
+            FingerInWorld(pc, finger)) {
             const Vector3 leadPos = lead->transform()->position();
-            lead->transform()->SetPosition(Vector3(finger.x + pc.offset.x, leadPos.y, finger.z + pc.offset.z));
+            lead->transform()->SetPosition(
+                Vector3(finger.x + pc.offset.x, leadPos.y, finger.z + pc.offset.z));
         }
 
         const Vector3 p = self->position();
@@ -87,7 +90,8 @@ class FollowFinger final : public ControlModeBehaviour {
         if (director) {
             Transform* d = director->transform();
             const Vector3 dp = d->position();
-            Vector3 moved = Vector3::MoveTowards(Vector3(dp.x, dp.y, 0.0f), flatPlayer, pc.roateMoveSpeed * dt);
+            Vector3 moved =
+                Vector3::MoveTowards(Vector3(dp.x, dp.y, 0.0f), flatPlayer, pc.roateMoveSpeed * dt);
             if (Vector3::Distance(moved, flatPlayer) > pc.swerveDist)
                 moved = Vector3::MoveTowards(moved, flatPlayer, 5.0f * pc.roateMoveSpeed * dt);
             d->SetPosition(moved);

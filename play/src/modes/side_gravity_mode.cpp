@@ -44,7 +44,8 @@ class SideGravity final : public ControlModeBehaviour {
     void Release(PlayerController& pc) const override { pc.invert = false; }
 
     ModeLook Look() const override {
-        return {.keepsGravity = true, .collider = ModeLook::Collider::Circle, .tail = 4, .keepsBoosters = true};
+        return {
+            .keepsGravity = true, .collider = ModeLook::Collider::Circle, .tail = 4, .keepsBoosters = true};
     }
 };
 

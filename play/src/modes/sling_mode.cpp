@@ -23,8 +23,8 @@ class Sling final : public ControlModeBehaviour {
         pc.slingLineDirection = endPos.x > here.x ? Vector2(1.0f, 0.0f) : Vector2(-1.0f, 0.0f);
         pc.slingLineDistance = Vector3::Distance(here, endPos);
         if (pc.holding) {
-            pc.slingLineRay =
-                Ray(pc, pc.slingLineOrigin, pc.slingLineDirection, pc.slingLineDistance, pc.slingLineLayerMask);
+            pc.slingLineRay = Ray(pc, pc.slingLineOrigin, pc.slingLineDirection, pc.slingLineDistance,
+                                  pc.slingLineLayerMask);
             Grow(pc);
         }
         if (end) end->transform()->SetLocalPosition(Vector3(pc.length, 0.0f, 0.0f));

@@ -10,7 +10,8 @@ namespace {
 class Zigzag final : public ControlModeBehaviour {
    public:
     void Step(PlayerController& pc) const override {
-        const bool wall = pc.movingLeft ? (pc.rayTopLeft || pc.rayBottomLeft) : (pc.rayTopRight || pc.rayBottomRight);
+        const bool wall =
+            pc.movingLeft ? (pc.rayTopLeft || pc.rayBottomLeft) : (pc.rayTopRight || pc.rayBottomRight);
         float angle = 0.0f;
         if (wall) {
             pc.moveHoriSpeed = 0.0f;
