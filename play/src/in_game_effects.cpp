@@ -60,30 +60,16 @@ void InGameManager::ShakeCamera(float intensity, float timer) {
                        timer);
 }
 
-void InGameManager::FreezeCamType1() {
-    camFrozenType2 = false;
-    ReturnDefaultZoom();
-    if (camFrozenType1) {
-        camFrozenType1 = false;
-        SetScreenWrap(false);
-        thingForX = nullptr;
-    } else {
-        camFrozenType1 = true;
-        SetScreenWrap(true);
-    }
-}
+void InGameManager::FreezeCamType1() { ToggleCamFreeze(camFrozenType1, camFrozenType2); }
 
-void InGameManager::FreezeCamType2() {
-    camFrozenType1 = false;
+void InGameManager::FreezeCamType2() { ToggleCamFreeze(camFrozenType2, camFrozenType1); }
+
+void InGameManager::ToggleCamFreeze(bool& own, bool& other) {
+    other = false;
     ReturnDefaultZoom();
-    if (camFrozenType2) {
-        camFrozenType2 = false;
-        SetScreenWrap(false);
-        thingForX = nullptr;
-    } else {
-        camFrozenType2 = true;
-        SetScreenWrap(true);
-    }
+    own = !own;
+    SetScreenWrap(own);
+    if (!own) thingForX = nullptr;
 }
 
 void InGameManager::PassCamFreezer1(Vector3 freezerPosition) {

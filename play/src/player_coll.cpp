@@ -6,7 +6,6 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/physics.h"
-#include "engine/time.h"
 #include "engine/world.h"
 #include "levels/trigger_settings.h"
 #include "play/in_game_manager.h"

@@ -1,6 +1,4 @@
 // The player controller's physics step: wall and front rays, the velocity and the mode step.
-#include <cmath>
-
 #include "engine/game_object.h"
 #include "engine/tilemap_collider.h"
 #include "engine/time.h"
@@ -8,20 +6,17 @@
 #include "modes/control_mode_behaviour.h"
 #include "play/in_game_manager.h"
 #include "play/player_controller.h"
+#include "run_helpers.h"
 
 namespace vantorra {
 
+using detail::Flat;
 using engine::GameObject;
 using engine::RaycastHit2D;
 using engine::Vector2;
 using engine::Vector3;
 
 namespace {
-
-Vector2 Flat(const engine::Ref<GameObject>& object, Vector2 fallback) {
-    if (GameObject* go = object.get()) return go->transform()->position().xy();
-    return fallback;
-}
 
 // Where a death at an obstacle puts the player: on the obstacle object's position, except for a
 // tile layer, whose object position says nothing about where its tiles are; there the player is

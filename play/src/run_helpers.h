@@ -20,6 +20,12 @@ inline void SetAllActive(const std::vector<engine::Ref<engine::GameObject>>& obj
     for (const auto& object : objects) SetActive(object, value);
 }
 
+// The object's position in the plane, or `fallback` when the object is gone.
+inline engine::Vector2 Flat(const engine::Ref<engine::GameObject>& object, engine::Vector2 fallback) {
+    if (engine::GameObject* go = object.get()) return go->transform()->position().xy();
+    return fallback;
+}
+
 inline void SetText(const engine::Ref<engine::Text>& label, const std::string& text) {
     if (engine::Text* t = label.get()) t->text = text;
 }

@@ -326,6 +326,8 @@ class InGameManager : public engine::Component {
     void CleanUpPortals();
     engine::VirtualCamera* Framing() const;
     void SetScreenWrap(bool on);
+    // The freeze toggle of FreezeCamType1 / FreezeCamType2 with their own and the other flag.
+    void ToggleCamFreeze(bool& own, bool& other);
 
     // ---- practice (in_game_practice.cpp)
     void ResetToStartPointInManualPractice();

@@ -12,6 +12,7 @@
 #include "engine/particles.h"
 #include "engine/physics.h"
 #include "play/player_controller.h"
+#include "run_helpers.h"
 
 namespace vantorra {
 
@@ -78,10 +79,6 @@ class ControlModeBehaviour {
     static void PulseScreen(const PlayerController& pc);
     static void PulseAndShake(const PlayerController& pc, float intensity, float time);
     // Small scene helpers shared by the mode files.
-    static engine::Vector2 Flat(const engine::Ref<engine::GameObject>& object, engine::Vector2 fallback) {
-        if (engine::GameObject* go = object.get()) return go->transform()->position().xy();
-        return fallback;
-    }
     static void SetLocalScale(engine::GameObject* object, engine::Vector3 scale) {
         if (object) object->transform()->SetLocalScale(scale);
     }

@@ -4,9 +4,11 @@
 // hop dies one frame later than a failed automatic one.
 #include "engine/game_object.h"
 #include "modes/control_mode_behaviour.h"
+#include "run_helpers.h"
 
 namespace vantorra {
 
+using detail::Flat;
 using engine::RaycastHit2D;
 using engine::Vector2;
 using engine::Vector3;
