@@ -1,6 +1,6 @@
-// The level run: building a custom level from its file, the run's part of scene start, the
-// attempts and progress it stores, the completion and game-over panels, and the buttons of the
-// pause, game-over, completion and confirmation panels.
+// The run's bookkeeping: building a custom level from its file, the level's stored keys, the
+// run's part of scene start, the music start, the attempts and progress it stores, the end of a
+// run in game over or at the finish line, and the ad pacing gate.
 #include <cmath>
 #include <string>
 
@@ -27,27 +27,12 @@
 namespace vantorra {
 
 using detail::SetActive;
-using detail::SetAllActive;
+using detail::SetText;
 using engine::GameObject;
 using engine::Time;
 using engine::Vector3;
 
 namespace {
-
-constexpr float kMusicVolume = 0.7f;
-constexpr float kDeathSoundVolume = 0.3f;
-// The completion panel counts up over this many seconds, the game-over panel over the other.
-constexpr float kCompletePanelSeconds = 2.5f;
-constexpr float kGameOverPanelSeconds = 1.5f;
-constexpr const char* kMainMenuScene = "MainMenu";
-
-void SetText(const engine::Ref<engine::Text>& label, const std::string& text) {
-    if (engine::Text* t = label.get()) t->text = text;
-}
-
-void SetFill(const engine::Ref<engine::Image>& image, float amount) {
-    if (engine::Image* i = image.get()) i->fillAmount = amount;
-}
 
 // The sprites of the direct children of every object of the player's three parallax lists, each
 // once in `out`.
@@ -74,11 +59,6 @@ engine::Camera* MainCameraObject() {
 }
 
 }  // namespace
-
-std::string InGameManager::PercentText(float value) {
-    // nearbyint rounds in the default mode, to nearest with ties to even.
-    return std::to_string(static_cast<long long>(std::nearbyint(value))) + "%";
-}
 
 // ---------------------------------------------------------------- scene creation
 
@@ -165,22 +145,6 @@ void InGameManager::HideEditorMarkers() {
             if (m.list == &FakeGrid && !sprite)
                 if (auto* line = go->GetComponent<engine::LineRenderer>()) line->SetEnabled(false);
         }
-    }
-}
-
-void InGameManager::ApplyMusicSwitch(int musicMem) {
-    if (musicMem != 0 && musicMem != 1) return;
-    const bool on = musicMem == 0;
-    SetActive(MusicOnImg, on);
-    SetActive(MusicOffImg, !on);
-    if (!isTestPlay) {
-        SetAllActive({PracticeMusicOnImg, ManualPracticeMusicOnImg}, on);
-        SetAllActive({PracticeMusicOffImg, ManualPracticeMusicOffImg}, !on);
-    }
-    if (AudioManager* audio = audioMan.get()) {
-        audio->ChangeClipVolume(kGameMusic, on ? kMusicVolume : 0.0f);
-        audio->ChangeClipVolume("PlayerDeath1", on ? kDeathSoundVolume : 0.0f);
-        audio->ChangeClipVolume("PlayerDeath2", on ? kDeathSoundVolume : 0.0f);
     }
 }
 
@@ -311,29 +275,6 @@ void InGameManager::UpdateAttemptsAndProgress() {
     currentProgress = (length - distance(who->transform()->position(), endAt)) / length * 100.0f;
 }
 
-void InGameManager::UpdateCompletionPanel() {
-    if (!isGameFinished) return;
-    if (isTestPlay || practiceMode) {
-        gameOver();
-        return;
-    }
-    SetActive(CompletePnl, true);
-    if (!progressKey_.empty()) keys::Set(keys::LvlProgress, progressKey_, 100.0f);
-    const float stored = progressKey_.empty() ? 100.0f : keys::Get(keys::LvlProgress, progressKey_);
-    const float g = engine::mathf::Clamp01((static_cast<float>(Time::time) - startTimeForComplete) /
-                                           kCompletePanelSeconds);
-    SetText(gameCompleteTxt, PercentText(g * stored));
-    SetFill(GameCompleteProgressFillbar, g * stored / 100.0f);
-}
-
-void InGameManager::UpdateGameOverPanel() {
-    if (!isGameOver) return;
-    const float g =
-        engine::mathf::Clamp01((static_cast<float>(Time::time) - startTime) / kGameOverPanelSeconds);
-    SetText(gameOverProgressTxt, PercentText(g * currentProgress));
-    SetFill(GameOverProgressFill, g * currentProgress / 100.0f);
-}
-
 // ---------------------------------------------------------------- attempts and the level lists
 
 void InGameManager::CountAttempt() {
@@ -366,119 +307,43 @@ bool InGameManager::AdGateOpen() {
     return keys::Get(keys::HasPlayed) == 0 || keys::Get(keys::IadCount) > 0;
 }
 
-// ---------------------------------------------------------------- buttons
+// ---------------------------------------------------------------- the end of a run
 
-void InGameManager::replayGame() {
-    if (isTestPlay) return;
-    if (!AdGateOpen()) {
-        PlayInterAd();  // refills the countdown; the next press acts
+void InGameManager::gameOver() {
+    if (isTestPlay) {
+        if (PlayerController* pc = playerController.get()) pc->controlMode = 1.0f;
+        isGameFinished = false;
+        Time::timeScale = 0.0f;
+        SetActive(PausedPnl, true);
+        if (hasMusic && audioMan) audioMan->Pause(kGameMusic);
+        isNotPaused = false;
         return;
     }
-    engine::SceneManager::LoadScene(engine::SceneManager::GetActiveSceneName());
-    PlayInterAd();
+    if (practiceMode) return;  // the practice death of the player respawns it
+    // A run counts one attempt, however many deaths reach here (two killers at once, a death
+    // after a failed hop that is reported again a frame later).
     if (!hasReset) {
         hasReset = true;
         CountAttempt();
     }
-}
-
-void InGameManager::HomeBtn() { SetActive(AreYouSurePnl, true); }
-
-void InGameManager::CloseHomeBtn() { SetActive(AreYouSurePnl, false); }
-
-void InGameManager::actuallyReturnToMenu() {
-    if (!AdGateOpen()) {
-        PlayInterAd();
-        return;
-    }
-    keys::Set(keys::inLevelCounter, 0);
-    if (!hasReset) {
-        hasReset = true;
-        if (!attemptsKey_.empty()) keys::Set(keys::LvlAttempts, attemptsKey_, totalAttempts + 1);
-        RefreshLevelList();
-    }
-    if (engine::SceneManager::Exists(kMainMenuScene)) {
-        engine::SceneManager::LoadScene(kMainMenuScene);
-        if (CanvasPreserver* carrier = CanvasPreserver::Find())
-            if (GameObject* menu = carrier->canvas.get()) menu->SetActive(true);
-    } else {
-        // A game started straight into a level has no menu to return to: the button ends it.
-        engine::Application::Quit();
-    }
-    PlayInterAd();
+    startTime = static_cast<float>(Time::time);
+    if (hasMusic && audioMan) audioMan->Pause(kGameMusic);
+    isGameOver = true;
+    if (!progressKey_.empty() && currentProgress > keys::Get(keys::LvlProgress, progressKey_))
+        keys::Set(keys::LvlProgress, progressKey_, currentProgress);
+    SetActive(OverPnl, true);
+    SetActive(PausedPnl, false);
     SetActive(PauseBtn, false);
-    gameStartSpeed = 1.0f;
 }
 
-void InGameManager::pauseGameBtn() { practicePauseBtn(PausedPnl.get()); }
-
-void InGameManager::practicePauseBtn(GameObject* panel) {
-    AudioManager* audio = hasMusic ? audioMan.get() : nullptr;
-    if (isNotPaused) {
-        Time::timeScale = 0.0f;
-        if (panel) panel->SetActive(true);
-        if (audio) audio->Pause(kGameMusic);
-        isNotPaused = false;
-    } else {
-        Time::timeScale = gameStartSpeed;
-        if (panel) panel->SetActive(false);
-        if (audio) audio->Unpause(kGameMusic);
-        isNotPaused = true;
-    }
-}
-
-void InGameManager::OpenPnlBtn(GameObject* panel) {
-    if (panel) panel->SetActive(!panel->activeSelf());
-}
-
-void InGameManager::MusicBtn() {
-    const int now = keys::Get(keys::musicMem);
-    if (now != 0 && now != 1) return;
-    keys::Set(keys::musicMem, now == 0 ? 1 : 0);
-    // The button switches all three pause panels' images, also in test play.
-    const bool on = now == 1;
-    SetAllActive({MusicOnImg, PracticeMusicOnImg, ManualPracticeMusicOnImg}, on);
-    SetAllActive({MusicOffImg, PracticeMusicOffImg, ManualPracticeMusicOffImg}, !on);
-    if (AudioManager* audio = audioMan.get()) {
-        audio->ChangeClipVolume(kGameMusic, on ? kMusicVolume : 0.0f);
-        audio->ChangeClipVolume("PlayerDeath1", on ? kDeathSoundVolume : 0.0f);
-        audio->ChangeClipVolume("PlayerDeath2", on ? kDeathSoundVolume : 0.0f);
-    }
+void InGameManager::ReachFinishLine() {
+    isGameFinished = true;
+    startTimeForComplete = static_cast<float>(Time::time);
 }
 
 void InGameManager::resetProgress() {
     if (!progressKey_.empty()) keys::Set(keys::LvlProgress, progressKey_, 0.0f);
     if (!attemptsKey_.empty()) keys::Set(keys::LvlAttempts, attemptsKey_, 0);
 }
-
-void InGameManager::ResetScene() {
-    engine::SceneManager::LoadScene(engine::SceneManager::GetActiveSceneName());
-}
-
-// ---------------------------------------------------------------- practice hooks
-
-void InGameManager::restartInPractice() {
-    if (AdGateOpen()) engine::SceneManager::LoadScene(engine::SceneManager::GetActiveSceneName());
-    PlayInterAd();
-}
-
-void InGameManager::removeLastCheckPoint() {
-    if (checkPoints.empty()) return;
-    if (GameObject* newest = checkPoints.back().get()) engine::Destroy(newest);
-    checkPoints.pop_back();
-}
-
-// The start-point controls of manual practice come with practice play; until then they do nothing.
-void InGameManager::ResetPlayerPosition() {}
-void InGameManager::MovePlayerPos(float) {}
-void InGameManager::ChangeMoverPlayerSlider(float) {}
-void InGameManager::StartChangeXPos() {}
-void InGameManager::MovePlayerPosHorizontal() {}
-void InGameManager::SliderHoriBackToZero() {}
-void InGameManager::ChangeStartControlMode(int mode) { startControlMode = static_cast<float>(mode); }
-
-// Test play comes with the editor; until then these do nothing.
-void InGameManager::ResetTestPlay() {}
-void InGameManager::BackToEditor() {}
 
 }  // namespace vantorra

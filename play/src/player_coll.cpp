@@ -1,10 +1,11 @@
 // The player's trigger contacts and the infinite-mode runner's switcher contact.
 #include "play/player_coll.h"
 
+#include <optional>
+
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/physics.h"
-#include "engine/time.h"
 #include "engine/world.h"
 #include "levels/trigger_settings.h"
 #include "play/in_game_manager.h"
@@ -46,13 +47,6 @@ T* SettingsOn(GameObject& touched, const char* kind) {
     return settings;
 }
 
-// An empty scene object as the camera freeze target. It stays in the scene when the freeze ends.
-engine::Transform* NewFreezeTarget(Vector3 at) {
-    engine::Transform* target = GameObject::Create("CamFreezeTarget")->transform();
-    target->SetPosition(at);
-    return target;
-}
-
 }  // namespace
 
 PlayerColl::~PlayerColl() = default;
@@ -81,8 +75,7 @@ void PlayerColl::OnTriggerEnter2D(engine::Collider2D* other) {
 
     if (touched.CompareTag("ReflectiveStuff")) player->reflect = true;
     if (touched.CompareTag("FinishLine") && gm) {
-        gm->isGameFinished = true;
-        gm->startTimeForComplete = static_cast<float>(engine::Time::time);
+        gm->ReachFinishLine();
         gm->ShakeCamera(player->ShakeIntensity, player->ShakeTime);
     }
     if (touched.CompareTag("controlEnvEnabler")) {
@@ -107,25 +100,16 @@ void PlayerColl::OnTriggerExit2D(engine::Collider2D* other) {
     const Vector3 where = touched.transform()->position();
 
     if (touched.CompareTag("Switcher")) PassSwitcher(*player, touched);
-    if (touched.CompareTag("Mode6Line") && player->controlMode == 6.0f) KillPlayer();
+    if (touched.CompareTag("Mode6Line") && player->IsMode(ControlMode::LineHop)) KillPlayer();
     if (!gm) return;
     if (touched.CompareTag("ColorChanger"))
-        if (auto* changer = SettingsOn<ColorChanger>(touched, "ColorChanger")) {
-            gm->changeColor = false;
-            if (changer->changeColor) gm->backgroundColor = changer->colorForBackground;
-            if (changer->changeTint) gm->tintColor = changer->colorForTint;
-            gm->lerpTime = changer->time;
-            gm->ChangeCol();
-        }
+        if (auto* changer = SettingsOn<ColorChanger>(touched, "ColorChanger"))
+            gm->PassColorChanger(
+                changer->changeColor ? std::optional(changer->colorForBackground) : std::nullopt,
+                changer->changeTint ? std::optional(changer->colorForTint) : std::nullopt, changer->time);
     // The first freezer of a type creates the freeze target; the next one of that type unfreezes.
-    if (touched.CompareTag("CamFreezer1")) {
-        if (!gm->camFrozenType1) gm->thingForX = NewFreezeTarget(Vector3(where.x, where.y, 0.0f));
-        gm->FreezeCamType1();
-    }
-    if (touched.CompareTag("CamFreezer2")) {
-        if (!gm->camFrozenType2) gm->thingForX = NewFreezeTarget(Vector3(where.x, where.y + 10.0f, 0.0f));
-        gm->FreezeCamType2();
-    }
+    if (touched.CompareTag("CamFreezer1")) gm->PassCamFreezer1(where);
+    if (touched.CompareTag("CamFreezer2")) gm->PassCamFreezer2(where);
     if (touched.CompareTag("Zoomer"))
         if (auto* zoomer = SettingsOn<Zoomer>(touched, "Zoomer")) {
             if (zoomer->backToDefault)
@@ -151,10 +135,10 @@ void PlayerColl::PassSwitcher(PlayerController& player, GameObject& switcher) {
     player.isSlingingLeft = left;
     player.isLineHopingLeft = left;
     // In mode 4 every switcher flips the gravity side, whatever its own direction.
-    player.gravityLeft = player.controlMode == 4.0f ? !player.gravityLeft : left;
+    player.gravityLeft = player.IsMode(ControlMode::SideGravity) ? !player.gravityLeft : left;
 
     const float target = static_cast<float>(lights->WhichModeToSwitchTo);
-    if (target != 6.0f) {
+    if (lights->WhichModeToSwitchTo != static_cast<int>(ControlMode::LineHop)) {
         player.controlMode = target;
         player.WhatToSetActive();
         player.WhatToSetActive();  // the second fit has the same result

@@ -11,6 +11,7 @@
 #include "engine/time.h"
 #include "engine/world.h"
 #include "levels/trigger_settings.h"
+#include "modes/control_mode_behaviour.h"
 #include "play/in_game_manager.h"
 #include "shell/pref_keys.h"
 
@@ -22,8 +23,6 @@ using engine::Vector2;
 using engine::Vector3;
 
 namespace {
-
-bool IsMode(float mode, float value) { return mode == value; }
 
 void MoveDown(const std::vector<engine::Ref<GameObject>>& layers, float perLayer) {
     for (size_t i = 0; i < layers.size(); ++i)
@@ -138,7 +137,7 @@ void PlayerController::Update() {
     Transform* self = transform();
 
     // 1. Automatic practice checkpoints in mode 1.
-    if (gm && gm->practiceMode && IsMode(controlMode, 1.0f)) {
+    if (gm && gm->practiceMode && IsMode(ControlMode::FollowFinger)) {
         timerForCheckpoint -= dt;
         if (timerForCheckpoint <= 0.0f && !teleporting) {
             gm->SpawnCheckpoint();
@@ -177,21 +176,12 @@ void PlayerController::Update() {
     }
 
     // 6. Only mode 1 tilts.
-    if (!IsMode(controlMode, 1.0f)) self->SetEulerZ(0.0f);
+    if (!IsMode(ControlMode::FollowFinger)) self->SetEulerZ(0.0f);
 
-    // 7. A reflective object touched earlier acts in the first frame of mode 2, 3 or 6.
-    if (reflect) {
-        if (IsMode(controlMode, 2.0f)) {
-            movingLeft = !movingLeft;
-            reflect = false;
-        } else if (IsMode(controlMode, 3.0f)) {
-            isMovingLeft = !isMovingLeft;
-            reflect = false;
-        } else if (IsMode(controlMode, 6.0f)) {
-            autoLineHop = true;
-            reflect = false;
-        }
-    }
+    // 7. A reflective object touched earlier acts in the first frame of a mode that can reverse
+    // (2, 3 or 6).
+    if (reflect)
+        if (const ControlModeBehaviour* mode = Mode(); mode && mode->Reflect(*this)) reflect = false;
 
     // 8. Teleport end; 9. mode graphics (not while teleporting).
     if (teleporting) {
@@ -199,26 +189,21 @@ void PlayerController::Update() {
     } else {
         for (size_t k = 0; k < graphics.size(); ++k)
             if (GameObject* go = graphics[k].get())
-                go->SetActive(static_cast<float>(k) == controlMode - 1.0f);
+                go->SetActive(IsMode(static_cast<ControlMode>(static_cast<int>(k) + 1)));
     }
 
     // 10. Linked colours, the mode 6 collider size and the sling line.
     if (childGraphicSprite && parentGraphicSprite) childGraphicSprite->color = parentGraphicSprite->color;
     if (engine::CircleCollider2D* circle = coll.get()) {
-        const float radius = IsMode(controlMode, 6.0f) ? circleCollRadi : ogCircCollRadi;
+        const float radius = IsMode(ControlMode::LineHop) ? circleCollRadi : ogCircCollRadi;
         if (circle->radius() != radius) circle->SetRadius(radius);
     }
     if (engine::LineRenderer* line = destinationLine.get()) {
-        const bool drawn = IsMode(controlMode, 5.0f);
+        const bool drawn = IsMode(ControlMode::Sling);
         if (line->enabled() != drawn) line->SetEnabled(drawn);
     }
 
-    // 11. The lead rises in mode 1.
-    if (IsMode(controlMode, 1.0f) && !RunFinished())
-        if (GameObject* lead = mode1PlayerLead.get())
-            lead->transform()->Translate(Vector3(0.0f, moveSpeed * dt, 0.0f));
-
-    // 12. Parallax.
+    // 11. Parallax.
     if (!(gm && gm->camFrozenType2)) {
         const float perLayer = moveSpeed * backScrollSpead * dt;
         MoveDown(scrollBackground, perLayer);
@@ -226,8 +211,8 @@ void PlayerController::Update() {
         MoveDown(scrollBackground3, perLayer);
     }
 
-    // 13. Mode 1 steering.
-    if (IsMode(controlMode, 1.0f) && !RunPaused() && !RunFinished() && !teleporting) UpdateMode1(dt);
+    // 12. The mode's motion by frame (mode 1: the lead rises, the player steers and chases it).
+    if (const ControlModeBehaviour* mode = Mode()) mode->Frame(*this, dt);
 }
 
 void PlayerController::UpdateScreenWrap(Vector3 camPos, float dt) {
@@ -276,7 +261,7 @@ void PlayerController::UpdateScreenWrap(Vector3 camPos, float dt) {
 
 void PlayerController::UpdateTeleportEnd() {
     GameObject* lead = mode1PlayerLead.get();
-    const bool mode1 = IsMode(controlMode, 1.0f);
+    const bool mode1 = IsMode(ControlMode::FollowFinger);
     if (lead) {
         if (mode1)
             SetPosition(lead->transform()->position());
@@ -297,54 +282,9 @@ void PlayerController::UpdateTeleportEnd() {
     teleporting = false;
 }
 
-void PlayerController::UpdateMode1(float dt) {
-    Transform* self = transform();
-    GameObject* lead = mode1PlayerLead.get();
-    GameObject* director = lookDirector.get();
-
-    // 1. The lead follows the finger with the offset of the press.
-    if (lead && isFollowingFinger && !controlEnvironment && holding) {
-        if (engine::Camera* cam = engine::Camera::main()) {
-            const Vector2 screen = playerInput.Gameplay.MousePosition.ReadValue<Vector2>();
-            const Vector3 finger = cam->ScreenToWorldPoint(Vector3(screen.x, screen.y, 0.0f));
-            const Vector3 leadPos = lead->transform()->position();
-            lead->transform()->SetPosition(Vector3(finger.x + offset.x, leadPos.y, finger.z + offset.z));
-        }
-    }
-
-    const Vector3 p = self->position();
-    const Vector3 flatPlayer(p.x, p.y, 0.0f);
-    // 2. The look director lags behind the player, faster when far behind.
-    if (director) {
-        Transform* d = director->transform();
-        const Vector3 dp = d->position();
-        Vector3 moved = Vector3::MoveTowards(Vector3(dp.x, dp.y, 0.0f), flatPlayer, roateMoveSpeed * dt);
-        if (Vector3::Distance(moved, flatPlayer) > swerveDist)
-            moved = Vector3::MoveTowards(moved, flatPlayer, 5.0f * roateMoveSpeed * dt);
-        d->SetPosition(moved);
-        distance = Vector3::Distance(moved, p);
-    }
-
-    // 3. Tilt toward the side the look director lags on.
-    self->SetEulerZ(rotateerFloat * engine::kRad2Deg);
-    if (director) {
-        const float dx = director->transform()->position().x;
-        if (dx > p.x)
-            rotateerFloat = 0.6f;
-        else if (dx < p.x)
-            rotateerFloat = -0.6f;
-        else
-            rotateerFloat = engine::mathf::MoveTowards(rotateerFloat, 0.0f, 3.0f * dt);
-    }
-
-    // 4. Chase the lead.
-    if (lead) {
-        const Vector3 lp = lead->transform()->position();
-        SetPosition(Vector3::MoveTowards(flatPlayer, Vector3(lp.x, lp.y, 0.0f), 5.0f * moveSpeed * dt));
-    }
-}
-
 // ---------------------------------------------------------------- helpers
+
+const ControlModeBehaviour* PlayerController::Mode() const { return BehaviourOf(*this); }
 
 engine::Transform* PlayerController::CameraTransform() const {
     if (InGameManager* gm = gameManager.get())

@@ -1,10 +1,12 @@
-// The player controller's input, mode fitting, death, teleport and solid contacts.
+// The player controller's input and mode fitting (both handed to the current mode's behaviour),
+// death, teleport and solid contacts.
 #include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/input.h"
 #include "engine/render.h"
 #include "engine/world.h"
 #include "levels/trigger_settings.h"
+#include "modes/control_mode_behaviour.h"
 #include "play/in_game_manager.h"
 #include "play/player_controller.h"
 #include "run_helpers.h"
@@ -43,16 +45,12 @@ void PlayerController::OnLeftClick(const InputAction::CallbackContext& ctx) {
         holding = true;
         if (ctx.interaction != InputInteraction::Tap) return;  // a long press going on
         // A tap counts for practice checkpoints and unfreezes time even while paused.
-        if (gm && gm->practiceMode) {
-            if (gm->checkPointClicks <= 0) {
-                gm->SpawnCheckpoint();
-                gm->checkPointClicks = gm->checkPointClicksNumber;
-            } else {
-                --gm->checkPointClicks;
-            }
+        if (gm) {
+            gm->CountCheckpointTap();
+            if (gm->timeFrozen) gm->FreezeTime();
         }
-        if (gm && gm->timeFrozen) gm->FreezeTime();
-        if (!RunPaused()) TapAction();
+        if (!RunPaused())
+            if (const ControlModeBehaviour* mode = Mode()) mode->Tap(*this);
         return;
     }
     const bool release =
@@ -60,62 +58,8 @@ void PlayerController::OnLeftClick(const InputAction::CallbackContext& ctx) {
         ((ctx.performed() || ctx.canceled()) && ctx.interaction == InputInteraction::SlowTap);
     if (!release) return;
     holding = false;
-    if (controlMode == 1.0f && isFollowingFinger && !controlEnvironment && !RunPaused()) {
-        if (GameObject* director = lookDirector.get()) director->transform()->SetPosition(Position());
-        isFollowingFinger = false;
-        if (isOutside)
-            if (GameObject* lead = mode1PlayerLead.get()) lead->transform()->SetPosition(Position());
-    } else {
-        if (controlMode == 4.0f && invert && !RunPaused()) invert = false;
-        if (controlMode == 5.0f && !RunPaused()) releasePlayer = true;
-    }
-}
-
-void PlayerController::TapAction() {
-    InGameManager* gm = gameManager.get();
-    auto pulse = [gm] {
-        if (gm) gm->PulseScreen();
-    };
-    if (controlMode == 1.0f) {
-        if (controlEnvironment) {
-            pulse();
-            const bool showGroup2 = isGroup2;
-            for (const auto& go : group1) SetActive(go, !showGroup2);
-            for (const auto& go : group2) SetActive(go, showGroup2);
-            isGroup2 = !showGroup2;
-            if (group2.empty()) controlEnvironment = false;
-            return;
-        }
-        GameObject* lead = mode1PlayerLead.get();
-        engine::Camera* cam = engine::Camera::main();
-        if (!lead || !cam) return;
-        const Vector2 screen = playerInput.Gameplay.MousePosition.ReadValue<Vector2>();
-        const Vector3 finger = cam->ScreenToWorldPoint(Vector3(screen.x, screen.y, 0.0f));
-        const Vector3 leadPos = lead->transform()->position();
-        offset = Vector3(leadPos.x - finger.x, 0.0f, leadPos.z - finger.z);
-        isFollowingFinger = true;
-    } else if (controlMode == 2.0f) {
-        pulse();
-        if (controlEnvironment)
-            isGroup2 = !isGroup2;
-        else
-            movingLeft = !movingLeft;
-    } else if (controlMode == 3.0f) {
-        if (GameObject* director = lookDirector.get()) director->transform()->SetPosition(Position());
-        if (controlEnvironment)
-            isGroup2 = !isGroup2;
-        else
-            changeDirection = true;
-    } else if (controlMode == 4.0f) {
-        if (mode4Boosters || hitLeftWall || hitRightWall) invert = true;
-    } else if (controlMode == 5.0f) {
-        length += isSlingingLeft ? -lengthIncreaseSpeed : lengthIncreaseSpeed;
-    } else if (controlMode == 6.0f) {
-        const auto& side = isLineHopingLeft ? leftPlayerSide : rightPlayerSide;
-        lineHopDirection = isLineHopingLeft ? Vector2(-1.0f, 0.0f) : Vector2(1.0f, 0.0f);
-        lineHopOrigin = side ? side->transform()->position().xy() : Position().xy();
-        switchLine = true;
-    }
+    if (RunPaused()) return;
+    if (const ControlModeBehaviour* mode = Mode()) mode->Release(*this);
 }
 
 // ---------------------------------------------------------------- fitting to the mode
@@ -126,34 +70,30 @@ void PlayerController::WhatToSetActive() {
     if (!coll) coll = self->GetComponent<engine::CircleCollider2D>();
     if (!boxColl) boxColl = self->GetComponent<engine::BoxCollider2D>();
     if (!edgeColl) edgeColl = self->GetComponent<engine::EdgeCollider2D>();
-    if (controlMode < 1.0f || controlMode > 6.0f ||
-        controlMode != static_cast<float>(static_cast<int>(controlMode)))
-        return;
-    const int mode = static_cast<int>(controlMode);
-    engine::Rigidbody2D* body = rb.get();
+    const ControlModeBehaviour* mode = Mode();
+    if (!mode) return;
+    const ModeLook look = mode->Look();
 
-    if (body) {
-        if (mode == 1) {
+    if (engine::Rigidbody2D* body = rb.get()) {
+        if (look.frozenBody) {
             body->SetConstraints(engine::RigidbodyConstraints2D::FreezeAll);
             body->SetVelocity(Vector2(0.0f, 0.0f));
         } else {
             body->SetConstraints(engine::RigidbodyConstraints2D::None);
             body->SetConstraints(engine::RigidbodyConstraints2D::FreezeRotation);
         }
-        if (mode != 4) body->SetGravityScale(0.0f);
+        if (!look.keepsGravity) body->SetGravityScale(0.0f);
     }
-    EnableIfThere(coll, mode != 2 && mode != 3);
-    EnableIfThere(boxColl, mode == 3);
-    EnableIfThere(edgeColl, mode == 2);
+    EnableIfThere(coll, look.collider == ModeLook::Collider::Circle);
+    EnableIfThere(boxColl, look.collider == ModeLook::Collider::Box);
+    EnableIfThere(edgeColl, look.collider == ModeLook::Collider::Edge);
 
-    SetActive(tailMode1, mode == 1);
-    SetActive(tailMode2, mode == 2);
-    SetActive(TailMode3, mode == 3);
-    SetActive(tailMode4, mode == 4);
-    if (mode != 6) SetActive(tailMode5, mode == 5);
+    const engine::Ref<GameObject>* tails[] = {&tailMode1, &tailMode2, &TailMode3, &tailMode4, &tailMode5};
+    for (int k = 1; k <= 5; ++k)
+        if (k != 5 || !look.keepsSlingTail) SetActive(*tails[k - 1], look.tail == k);
 
-    if (mode >= 4) moveHoriSpeed = 0.0f;
-    if (mode != 4) mode4Boosters = false;
+    if (!look.keepsSideSpeed) moveHoriSpeed = 0.0f;
+    if (!look.keepsBoosters) mode4Boosters = false;
 }
 
 // ---------------------------------------------------------------- death
@@ -161,17 +101,8 @@ void PlayerController::WhatToSetActive() {
 void PlayerController::Die() {
     InGameManager* gm = gameManager.get();
     if (gm) {
-        // A death ends both camera freezes and the screen wrap.
-        if (gm->camFrozenType2) {
-            TeleportEnabled = false;
-            gm->thingForX = nullptr;
-            gm->camFrozenType2 = false;
-        }
-        if (gm->camFrozenType1) {
-            TeleportEnabled = false;
-            gm->thingForX = nullptr;
-            gm->camFrozenType1 = false;
-        }
+        // A death ends both camera freezes and with them the screen wrap.
+        if (gm->EndCameraFreezes()) TeleportEnabled = false;
         if (gm->isTestPlay) {
             controlMode = 1.0f;
             return;
@@ -213,7 +144,7 @@ void PlayerController::TeleportPlayer() {
     SpawnTimedEffect(teleportParticleEffect, Position());
     if (GameObject* end = EndPortalOf(portal.get())) {
         const float x = end->transform()->position().x;
-        if (controlMode == 1.0f) {
+        if (IsMode(ControlMode::FollowFinger)) {
             if (GameObject* lead = mode1PlayerLead.get()) {
                 const Vector3 lp = lead->transform()->position();
                 lead->transform()->SetPosition(Vector3(x, lp.y, 0.0f));
@@ -237,7 +168,7 @@ void PlayerController::TeleportPlayer() {
 }
 
 void PlayerController::CancelTeleporting() {
-    if (controlMode == 1.0f) {
+    if (IsMode(ControlMode::FollowFinger)) {
         if (GameObject* lead = mode1PlayerLead.get()) SetPosition(lead->transform()->position());
     } else if (GameObject* lead = mode1PlayerLead.get()) {
         lead->transform()->SetPosition(Position());
@@ -258,15 +189,16 @@ void PlayerController::OnCollisionEnter2D(const engine::Collision2D& collision) 
     GameObject* other = collision.gameObject;
     if (!other) return;
     // The checks are independent: one object can match several of them.
-    if (controlMode == 1.0f && (other->layer == engine::LayerMask::NameToLayer("Platforms") ||
-                                other->layer == engine::LayerMask::NameToLayer("ReflectiveStuff")))
+    if (IsMode(ControlMode::FollowFinger) &&
+        (other->layer == engine::LayerMask::NameToLayer("Platforms") ||
+         other->layer == engine::LayerMask::NameToLayer("ReflectiveStuff")))
         PlayerDeath();
     if (other->CompareTag("Wall3")) isTouchingWall = true;
     if (other->CompareTag("PlayerKiller")) PlayerDeath();
     if (other->CompareTag("Sidewall")) PlayerDeath();
     if (other->CompareTag("Portal")) {
         portal = other;
-        if (controlMode != 6.0f) TeleportPlayer();
+        if (!IsMode(ControlMode::LineHop)) TeleportPlayer();
     }
 }
 

@@ -2,11 +2,13 @@
 // Small helpers shared by the run controller's and the player controller's source files.
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/game_object.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/ui.h"
 
 namespace vantorra::detail {
 
@@ -16,6 +18,20 @@ inline void SetActive(const engine::Ref<engine::GameObject>& object, bool value)
 
 inline void SetAllActive(const std::vector<engine::Ref<engine::GameObject>>& objects, bool value) {
     for (const auto& object : objects) SetActive(object, value);
+}
+
+// The object's position in the plane, or `fallback` when the object is gone.
+inline engine::Vector2 Flat(const engine::Ref<engine::GameObject>& object, engine::Vector2 fallback) {
+    if (engine::GameObject* go = object.get()) return go->transform()->position().xy();
+    return fallback;
+}
+
+inline void SetText(const engine::Ref<engine::Text>& label, const std::string& text) {
+    if (engine::Text* t = label.get()) t->text = text;
+}
+
+inline void SetFill(const engine::Ref<engine::Image>& image, float amount) {
+    if (engine::Image* i = image.get()) i->fillAmount = amount;
 }
 
 // The smoothing rule of the screen effects: a value moves the fraction f of its remaining

@@ -93,7 +93,7 @@ TEST_F(DemoPlaythroughTest, ScriptedPlayerFollowingTheRouteReachesTheFinishLine)
         ASSERT_TRUE(player->activeInHierarchy())
             << "died at y " << player->transform()->position().y << " in mode " << pc->controlMode;
         const float y = player->transform()->position().y;
-        if (pc->controlMode == 1.0f && !pc->teleporting) {
+        if (pc->IsMode(vantorra::ControlMode::FollowFinger) && !pc->teleporting) {
             engine::Vector3 at = lead->transform()->position();
             lead->transform()->SetPosition({SteerX(route, at.y + 0.5f, at.x), at.y, at.z});
         }

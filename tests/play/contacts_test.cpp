@@ -20,6 +20,7 @@ namespace run_test {
 namespace {
 
 using engine::GameObject;
+using vantorra::ControlMode;
 using vantorra::LevelData;
 namespace tpl = vantorra::content::template_name;
 
@@ -84,18 +85,18 @@ TEST_F(Contacts, ASwitcherTakesItsModeAndDirectionAndInMode4FlipsGravity) {
         AddObject(level, tpl::kSwitcher4, 0.0f, 9.0f, SwitchLeft(false));
     });
     ASSERT_GE(FramesUntilY(5.0f), 0);
-    EXPECT_EQ(pc->controlMode, 4.0f);
+    EXPECT_TRUE(pc->IsMode(ControlMode::SideGravity)) << pc->controlMode;
     EXPECT_FALSE(pc->gravityLeft) << "outside mode 4 the side is the switcher's";
     EXPECT_FALSE(pc->movingLeft);
     ASSERT_GE(FramesUntilY(10.0f), 0);
-    EXPECT_EQ(pc->controlMode, 4.0f);
+    EXPECT_TRUE(pc->IsMode(ControlMode::SideGravity)) << pc->controlMode;
     EXPECT_TRUE(pc->gravityLeft) << "in mode 4 a switcher flips the side, whatever its own direction";
     EXPECT_FALSE(pc->isSlingingLeft);
 }
 
 TEST_F(Contacts, ASwitcherToMode6HopsOnTheNextStep) {
     PlayWith([](LevelData& level) { AddObject(level, tpl::kSwitcher6, 0.0f, 4.0f, SwitchLeft(true)); });
-    ASSERT_GE(FramesUntil([&] { return pc->controlMode == 6.0f; }, 400), 0);
+    ASSERT_GE(FramesUntil([&] { return pc->IsMode(ControlMode::LineHop); }, 400), 0);
     EXPECT_TRUE(pc->isLineHopingLeft);
     // No line object within reach: the automatic hop of the next step fails and kills.
     Frames(2);

@@ -311,7 +311,7 @@ TEST_F(PlayerScene, TestPlayDeathOnlyReturnsToMode1) {
     gm->isTestPlay = true;
     SwitchTo(3.0f);
     pc->Die();
-    EXPECT_EQ(pc->controlMode, 1.0f);
+    EXPECT_TRUE(pc->IsMode(ControlMode::FollowFinger)) << pc->controlMode;
     EXPECT_TRUE(player->activeSelf());
     EXPECT_EQ(GameObject::Find("PlayerDeathEffect(Clone)"), nullptr);
 }
@@ -329,6 +329,20 @@ TEST_F(PlayerScene, DeathEndsCameraFreezesAndADeadPlayerHearsNoTaps) {
     Tap();
     EXPECT_EQ(pc->movingLeft, before);
     EXPECT_FALSE(pc->holding);
+}
+
+TEST_F(PlayerScene, DeathEndsAType2FreezeAndDropsItsTargetButLeavesTheTargetObject) {
+    gm->PassCamFreezer2({3.0f, 4.0f, 7.0f});
+    ASSERT_TRUE(gm->camFrozenType2);
+    ASSERT_TRUE(pc->TeleportEnabled);
+    ASSERT_NE(gm->thingForX.get(), nullptr);
+    EXPECT_EQ(gm->thingForX->position(), Vector3(3.0f, 14.0f, 0.0f)) << "10 units above the freezer, z 0";
+    pc->Die();
+    EXPECT_FALSE(gm->camFrozenType2);
+    EXPECT_FALSE(gm->camFrozenType1);
+    EXPECT_EQ(gm->thingForX.get(), nullptr);
+    EXPECT_FALSE(pc->TeleportEnabled);
+    EXPECT_NE(GameObject::Find("CamFreezeTarget"), nullptr);
 }
 
 TEST_F(PlayerScene, ReflectionWaitsForAModeThatCanReverse) {
@@ -383,6 +397,22 @@ INSTANTIATE_TEST_SUITE_P(
         Fit{5, kFreeze, true, false, false, {false, false, false, false, true}},
         Fit{6, kFreeze, true, false, false, {false, false, false, false, true}}),
     [](const auto& info) { return "Mode" + std::to_string(static_cast<int>(info.param.mode)); });
+
+TEST(ControlModeTest, IsModeMatchesExactlyTheModesNumber) {
+    struct Case {
+        float value;
+        int mode;  // the one mode it is, 0 for none
+    };
+    const Case cases[] = {{1.0f, 1}, {2.0f, 2}, {3.0f, 3}, {4.0f, 4},  {5.0f, 5},   {6.0f, 6},
+                          {0.0f, 0}, {7.0f, 0}, {2.5f, 0}, {-1.0f, 0}, {5.999f, 0}, {1.0001f, 0}};
+    PlayerController pc;
+    for (const Case& c : cases) {
+        pc.controlMode = c.value;
+        for (int mode = 1; mode <= 6; ++mode)
+            EXPECT_EQ(pc.IsMode(static_cast<ControlMode>(mode)), mode == c.mode)
+                << "controlMode " << c.value << " tested as mode " << mode;
+    }
+}
 
 TEST_F(PlayerScene, AModeOutsideOneToSixChangesNothing) {
     SwitchTo(3.0f);

@@ -28,7 +28,7 @@ GameObject* AddBlock(const char* name, Vector3 centre, Vector2 size, const char*
 // ---------------------------------------------------------------- mode 1
 
 TEST_F(PlayerScene, Mode1FollowsTheFingerWithThePressOffsetAndTilts) {
-    ASSERT_EQ(pc->controlMode, 1.0f);
+    ASSERT_TRUE(pc->IsMode(ControlMode::FollowFinger)) << pc->controlMode;
     // The finger lands 2 units right of the lead: the lead keeps its place (no jump to the finger).
     const Vector2 down = ScreenOf({2.0f, Pos().y + 4.0f, 0.0f});
     const float fingerX = WorldOf(down).x;

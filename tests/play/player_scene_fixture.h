@@ -27,6 +27,7 @@ namespace play_test {
 using engine::GameObject;
 using engine::Vector2;
 using engine::Vector3;
+using vantorra::ControlMode;
 using vantorra::InGameManager;
 using vantorra::PlayerController;
 

@@ -1,8 +1,14 @@
 #pragma once
 // The controller of one level run, on the object named "GameCanvas" of every level scene: pause,
-// finish, game over, practice checkpoints, camera and screen effects. The player controller reads
-// its flags and calls its operations (game over, camera shake, screen pulse, bloom fade,
-// checkpoints, time freeze).
+// finish, game over, practice checkpoints, camera and screen effects. The player controller and
+// the player's contacts read its flags and change it only through its operations (game over,
+// finish, camera shake, screen pulse, bloom fade, camera freezes, colour changes, checkpoints,
+// time freeze).
+//
+// Its code is split by concern: the frame loop and the scene hooks (in_game_manager.cpp), the
+// run's bookkeeping of level, keys, music and attempts (in_game_run.cpp), the panels and their
+// buttons (in_game_panels.cpp), the camera and screen effects (in_game_effects.cpp) and practice
+// (in_game_practice.cpp).
 //
 // Three scene flags decide the kind of run: `isCustomLevel` (built from a level file at scene
 // creation), `isImportedTho` (that file lies in the imported-levels folder) and `isTestPlay` (the
@@ -20,6 +26,7 @@
 // This file holds the whole data model of the run in its declaration order.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -169,6 +176,9 @@ class InGameManager : public engine::Component {
     // many deaths arrive), the progress stored when it beats the stored best, the level list of
     // the menu refreshed and the game-over panel shown.
     void gameOver();
+    // The player reached the finish line: the run is finished from now on (the frame loop shows
+    // the completion panel; in practice and test play it ends the run).
+    void ReachFinishLine();
 
     // ---- practice checkpoints
     // Places a checkpoint marker at the player (nothing in manual practice).
@@ -176,6 +186,9 @@ class InGameManager : public engine::Component {
     // A practice death puts the player back at the newest checkpoint (or at the start point in
     // manual practice); with no checkpoint the level restarts.
     void respawnToCheckPoint();
+    // A tap in practice: a checkpoint at the first tap and then at every
+    // (`checkPointClicksNumber` + 1)-th tap. Nothing outside practice.
+    void CountCheckpointTap();
 
     // ---- camera and screen effects
     // Starts a shake of the virtual camera's noise that dies out linearly over `timer` seconds.
@@ -190,12 +203,25 @@ class InGameManager : public engine::Component {
     // Starts the colour change toward `backgroundColor` and `tintColor` at `lerpTime` (nothing in
     // practice). The lerp always runs toward both current targets.
     void ChangeCol();
+    // A colour changer passed: a colour change under way stops, `backgroundColor` and `tintColor`
+    // take the targets given (a missing one keeps its last value), `lerpTime` the rate; then
+    // ChangeCol.
+    void PassColorChanger(std::optional<engine::Color> background, std::optional<engine::Color> tint,
+                          float rate);
     // Camera freeze toggles. Each first switches the other type off and starts a return to the
     // default zoom; then its own type goes off (screen wrap off, target dropped; the target object
     // stays in the scene) or on (screen wrap on). Type 1 keeps the camera at the target's x while
     // it follows the player's height; type 2 stops the camera, which drifts toward the target's x.
     void FreezeCamType1();
     void FreezeCamType2();
+    // A camera freezer of type 1 / 2 passed at `freezerPosition`: when that type of freeze is off,
+    // a new empty scene object becomes the freeze target, at the freezer for type 1 and 10 units
+    // above it for type 2; then the freeze toggles (FreezeCamType1 / FreezeCamType2).
+    void PassCamFreezer1(engine::Vector3 freezerPosition);
+    void PassCamFreezer2(engine::Vector3 freezerPosition);
+    // A player death: both camera freezes end and their target is dropped. True when a freeze was
+    // on (the dying player then turns its screen wrap off).
+    bool EndCameraFreezes();
     // Starts a re-centring of the camera of 0.5 seconds (framing widths 0).
     void PositionCam();
     // Lens size back to `defaultZoom` at `defaultZoomLerpTime`; cancels a zoom change.
@@ -264,13 +290,12 @@ class InGameManager : public engine::Component {
     static std::string PercentText(float value);
 
    private:
+    // ---- shared by the files (in_game_manager.cpp)
     // The lead of the player (the controller's `mode1PlayerLead`).
     engine::GameObject* PlayerLead() const;
     void PlaceLeadOnPlayer();
-    void ResetToStartPointInManualPractice();
-    void SetScreenWrap(bool on);
 
-    // ---- level run internals (in_game_run.cpp, in_game_effects.cpp)
+    // ---- the run's bookkeeping (in_game_run.cpp)
     // Scene creation of a custom or imported level: the level from its file, music, colours.
     void BuildLevelFromFile();
     // Forms the stored keys of the level (reads a custom level's file once).
@@ -278,22 +303,34 @@ class InGameManager : public engine::Component {
     // Scene start parts.
     void StartRun();
     void HideEditorMarkers();
-    void ApplyMusicSwitch(int musicMem);
-    // Frame parts, in the order of the frame loop.
+    // Frame parts.
     void StartMusicOnce();
-    void UpdateCameraFraming(float dt);
-    void UpdateZoomAndRotation(float dt);
     void UpdateAttemptsAndProgress();
-    void UpdateColorChange(float dt);
-    void UpdateCompletionPanel();
-    void UpdateGameOverPanel();
-    void CleanUpPortals();
     // Counts one attempt: "inLevelCounter" and the level's attempts key, then the
     // menu's level list of this kind is refreshed through the carrier.
     void CountAttempt();
     void RefreshLevelList();
     void PlayInterAd();
+
+    // ---- panels (in_game_panels.cpp)
+    void ApplyMusicSwitch(int musicMem);
+    void UpdateCompletionPanel();
+    void UpdateGameOverPanel();
+
+    // ---- camera and screen effects (in_game_effects.cpp), frame parts in the order of the loop
+    void UpdateCameraFraming(float dt);
+    void UpdateZoomAndRotation(float dt);
+    // Shake, colour change, bloom pulse and death fade.
+    void UpdateScreenEffects(float dt);
+    void UpdateColorChange(float dt);
+    void CleanUpPortals();
     engine::VirtualCamera* Framing() const;
+    void SetScreenWrap(bool on);
+    // The freeze toggle of FreezeCamType1 / FreezeCamType2 with their own and the other flag.
+    void ToggleCamFreeze(bool& own, bool& other);
+
+    // ---- practice (in_game_practice.cpp)
+    void ResetToStartPointInManualPractice();
 
     std::string progressKey_, attemptsKey_;
 };

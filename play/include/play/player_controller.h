@@ -4,7 +4,8 @@
 // detects walls and head-on hits with short rays, kills it, teleports it through portals and wraps
 // it across the screen edges while a camera freeze is on.
 //
-// Control modes (`controlMode`, compared with the exact values 1.0 to 6.0):
+// Control modes (`controlMode`, tested only through `IsMode`, which matches the exact values 1.0
+// to 6.0); each mode's step, tap, release and look live in a file of their own (src/modes/):
 //   1 follow the finger: the lead rises and follows the finger, the player chases the lead;
 //   2 diagonal zigzag: a tap reverses the sideways direction, a wall stops the sideways motion;
 //   3 wall-to-wall dash: a tap at the wall being dashed to turns the dash around;
@@ -37,7 +38,11 @@ class Transform;
 
 namespace vantorra {
 
+class ControlModeBehaviour;
 class InGameManager;
+
+// The six control modes, numbered as `PlayerController::controlMode` holds them.
+enum class ControlMode { FollowFinger = 1, Zigzag = 2, Dash = 3, SideGravity = 4, Sling = 5, LineHop = 6 };
 
 class PlayerController : public engine::Component {
     ENGINE_COMPONENT(PlayerController)
@@ -64,7 +69,7 @@ class PlayerController : public engine::Component {
     engine::Ref<engine::GameObject> mode1PlayerLead, lookDirector;
     float swerveDist = 0.0f;                        // scene; beyond it the look director speeds up ×5
     float ShakeIntensity = 0.0f, ShakeTime = 0.0f;  // scene; deaths and the finish line
-    float controlMode = 1.0f;
+    float controlMode = 1.0f;      // a ControlMode number; any other value is no mode (nothing acts)
     bool TeleportEnabled = false;  // screen wrap on
     float AbsScaleX = 0.0f, ColliderSizeX = 0.0f;
     engine::Ref<engine::GameObject> LineLeft, LineRight;
@@ -180,29 +185,26 @@ class PlayerController : public engine::Component {
     // Screen pulse, then the gravity side of mode 4 flips.
     void ChangeGravMode4();
 
+    // The one test of the control mode: true exactly when `controlMode` holds `mode`'s number.
+    bool IsMode(ControlMode mode) const { return controlMode == static_cast<float>(static_cast<int>(mode)); }
+
     // Rays cast by the last physics step (at most 10).
     int raysCastLastStep() const { return raysCastLastStep_; }
 
    private:
+    // The modes use the helpers below through their common base.
+    friend class ControlModeBehaviour;
+
+    // The behaviour of the current mode, or none when `controlMode` holds no mode.
+    const ControlModeBehaviour* Mode() const;
     // ---- physics step parts
     void CastWallRays();
     // gameOver, shake, the player on the obstacle the ray `hit` (if any), then Die (or a frame later).
     void DeathAtObstacle(const engine::RaycastHit2D& hit, bool delayed);
-    void ModeStep2();
-    void ModeStep3();
-    void ModeStep4();
-    void ModeStep5();
-    void ModeStep6();
-    // The hop ray from `lineHopOrigin` along `lineHopDirection`: onto a line object, or a death.
-    void Hop(bool delayedDeath);
-    void SuccessfulHop(const engine::RaycastHit2D& hit);
     // ---- frame parts
     void UpdateScreenWrap(engine::Vector3 cameraPosition, float dt);
     void UpdateTeleportEnd();
-    void UpdateMode1(float dt);
     engine::Routine DelayedDie();
-    // ---- input parts
-    void TapAction();
     // ---- helpers
     void StyleFromStoredSettings();
     engine::Transform* CameraTransform() const;
