@@ -14,12 +14,9 @@ using test_support::ReadFile;
 using test_support::WriteFile;
 
 // Forgets what the save system keeps between calls, when made and again when destroyed.
-class FreshSaveSystem {
-   public:
+struct FreshSaveSystem {
     FreshSaveSystem();
     ~FreshSaveSystem();
-    FreshSaveSystem(const FreshSaveSystem&) = delete;
-    FreshSaveSystem& operator=(const FreshSaveSystem&) = delete;
 };
 
 // Fixture base of every test that touches files: fresh "data" and "assets" folders side by side

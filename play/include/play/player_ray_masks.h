@@ -14,6 +14,8 @@ inline int PlayerWallRayMask() {
 }
 
 // The sling and line-hop rays: they also stop at killers (a sling or hop into one dies) and at lines.
-inline int PlayerSlingRayMask() { return engine::LayerMask::AllExcept({"Player", "Ignore Raycast", "ReflectiveStuff"}); }
+inline int PlayerSlingRayMask() {
+    return engine::LayerMask::AllExcept({"Player", "Ignore Raycast", "ReflectiveStuff"});
+}
 
 }  // namespace vantorra
