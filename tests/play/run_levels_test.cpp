@@ -37,7 +37,7 @@ class RunLevels : public RunScene {
    protected:
     // A file outside the game's folders, as a player would pass it.
     std::string WriteElsewhere(const std::string& fileName, const std::string& text) {
-        const std::string folder = data.File("elsewhere/");
+        const std::string folder = data.root().File("elsewhere/");
         LevelStore::EnsureFolder(folder);
         LevelStore::WriteLevelText(folder + fileName, text);
         return folder + fileName;
@@ -71,7 +71,7 @@ TEST_F(RunLevels, TheDemoLevelIsABuiltInSceneKeyedByItsTitle) {
 }
 
 TEST_F(RunLevels, BuiltInLevelsAreTheLevelFilesWhoseTitlesCanNameAScene) {
-    const std::string assets = data.File("assets/");
+    const std::string assets = data.root().File("assets/");
     LevelStore::EnsureFolder(assets + "levels/");
     LevelData good = MakeLevel("Skyline", 50.0f);
     AddRow(good, "PlayerKillers", -2, 1, 30, tile::kSpike);

@@ -33,7 +33,6 @@ class FrameTest : public ::testing::Test {
     }
     // Unscaled seconds since the test began.
     double Now() const { return engine::Time::unscaledTime; }
-    double frameSeconds() const { return frameSeconds_; }
 
     TempDataDir data;  // before the World: whatever it stores on its way out lands here
     engine::World world;

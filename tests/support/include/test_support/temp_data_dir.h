@@ -18,7 +18,8 @@ enum class Assets {
 
 // Points $VANTORRA_DATA_DIR at a new folder "data" in a fresh temporary folder for the lifetime
 // of the object, with the engine's folder cache and stored preferences starting empty. Afterwards
-// the variables are unset, the caches emptied again and the temporary folder removed.
+// $VANTORRA_DATA_DIR and $VANTORRA_ASSETS_DIR are unset (also when the test set the latter
+// itself), the caches emptied again and the temporary folder removed.
 class TempDataDir {
    public:
     explicit TempDataDir(Assets assets = Assets::Shipped);
