@@ -13,6 +13,7 @@
 #include "levels/trigger_settings.h"
 #include "modes/control_mode_behaviour.h"
 #include "play/in_game_manager.h"
+#include "play/player_ray_masks.h"
 #include "shell/pref_keys.h"
 
 namespace vantorra {
@@ -90,9 +91,8 @@ void PlayerController::Start() {
     mode6Line = engine::LayerMask::NameToLayer("Mode6Line");
     ignoreRay = engine::LayerMask::NameToLayer("Ignore Raycast");
     playerMaskM5 = player;
-    layerMask = engine::LayerMask::AllExcept(
-        {"Player", "Ignore Raycast", "PlayerKillers", "LeftWallCollider", "ReflectiveStuff", "Mode6Line"});
-    slingLineLayerMask = engine::LayerMask::AllExcept({"Player", "Ignore Raycast", "ReflectiveStuff"});
+    layerMask = PlayerWallRayMask();
+    slingLineLayerMask = PlayerSlingRayMask();
 
     // 3. The wrap's trail and the two graphics whose colours are linked.
     if (GameObject* tail = Tail2.get()) tail2Rendere = tail->GetComponent<engine::TrailRenderer>();

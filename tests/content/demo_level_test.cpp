@@ -8,10 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,7 +18,6 @@
 #include "content/physics_layers.h"
 #include "content/player_values.h"
 #include "content/tile_catalogue.h"
-#include "engine/core/temp_data_dir.h"
 #include "engine/game_object.h"
 #include "engine/paths.h"
 #include "engine/physics.h"
@@ -30,6 +27,8 @@
 #include "levels/level_store.h"
 #include "levels/tilemap_manager.h"
 #include "levels/trigger_settings.h"
+#include "test_support/files.h"
+#include "test_support/temp_data_dir.h"
 
 namespace vantorra::content {
 namespace {
@@ -40,15 +39,9 @@ using engine::Vector2;
 
 const std::string kLevelsFolder = std::string(VANTORRA_SOURCE_DIR) + "/assets/levels/";
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_support::ReadFile;
 
-std::string DemoFileText() { return ReadText(LevelStore::LevelFilePath(kLevelsFolder, demo::kTitle)); }
+std::string DemoFileText() { return ReadFile(LevelStore::LevelFilePath(kLevelsFolder, demo::kTitle)); }
 
 // Counts of each template among the level's objects.
 std::map<std::string, int> ObjectCounts(const LevelData& level) {
@@ -153,7 +146,7 @@ class DemoLevelLoadTest : public ::testing::Test {
         return go ? go->GetComponent<engine::Tilemap>() : nullptr;
     }
 
-    engine_test::TempDataDir data;
+    test_support::TempDataDir data;
     engine::World world;
     GameObject* holder = nullptr;
     ObjectTemplates templates;
@@ -206,7 +199,7 @@ TEST_F(DemoLevelLoadTest, SavingTheLoadedPlayfieldWritesTheSameFile) {
     TilemapManager::SaveMap(level.name, level.comment, level.Difficulty, level.music, level.endPos,
                             level.baseColor, TileCatalogue(), templates.objectBaseObjects,
                             level.whichBackground, nullptr, level.userName);
-    const std::string saved = ReadText(LevelStore::LevelFilePath(TilemapManager::SAVE_FOLDER(), level.name));
+    const std::string saved = ReadFile(LevelStore::LevelFilePath(TilemapManager::SAVE_FOLDER(), level.name));
     EXPECT_TRUE(saved == DemoFileText()) << "saved " << saved.size() << " bytes";
 }
 

@@ -8,7 +8,6 @@
 
 #include "content/level_scenes.h"
 #include "demo_level.h"
-#include "engine/core/temp_data_dir.h"
 #include "engine/game_object.h"
 #include "engine/input.h"
 #include "engine/log.h"
@@ -19,6 +18,7 @@
 #include "play/in_game_manager.h"
 #include "play/player_controller.h"
 #include "shell/pref_keys.h"
+#include "test_support/frame_test.h"
 
 namespace vantorra::content {
 namespace {
@@ -26,7 +26,7 @@ namespace {
 using demo::RoutePoint;
 using engine::GameObject;
 
-constexpr double kFrame = 0.02;
+constexpr double kFrame = test_support::kPhysicsStep;
 
 // Where the route wants a mode 1 player at height y: on the route's mode 1 stretch that spans y,
 // or, between those stretches, where the player already is.
@@ -45,10 +45,9 @@ struct Action {
     float y;
 };
 
-class DemoPlaythroughTest : public ::testing::Test {
+class DemoPlaythroughTest : public test_support::FrameTest {
    protected:
     DemoPlaythroughTest() {
-        engine::Time::Reset();
         engine::Physics2D::ResetSettings();
         TilemapManager::ResetForTests();
         keys::WriteFirstRunValues();
@@ -57,17 +56,12 @@ class DemoPlaythroughTest : public ::testing::Test {
     ~DemoPlaythroughTest() override {
         TilemapManager::ResetForTests();
         engine::Physics2D::ResetSettings();
-        engine::Time::Reset();
     }
-    double Now() const { return engine::Time::unscaledTime; }
-
-    engine_test::TempDataDir data;
-    engine::World world;
 };
 
 TEST_F(DemoPlaythroughTest, ScriptedPlayerFollowingTheRouteReachesTheFinishLine) {
     world.LoadSceneNow(std::string(demo::kTitle));
-    world.StepFrames(1, kFrame);
+    Frames(1);
     GameObject* player = GameObject::Find("Player");
     ASSERT_NE(player, nullptr);
     auto* pc = player->GetComponent<PlayerController>();
@@ -105,7 +99,7 @@ TEST_F(DemoPlaythroughTest, ScriptedPlayerFollowingTheRouteReachesTheFinishLine)
                 input.Release(Now() + kFrame + 0.001);
             if (a.kind == Action::Release) input.Release(Now() + 0.001);
         }
-        world.StepFrames(1, kFrame);
+        Frames(1);
     }
     EXPECT_TRUE(gm->isGameFinished) << "stopped at y " << player->transform()->position().y;
     EXPECT_EQ(next, actions.size());

@@ -13,6 +13,7 @@
 #include "engine/tilemap_collider.h"
 #include "engine/world.h"
 #include "levels/level_data.h"
+#include "play/player_ray_masks.h"
 
 namespace vantorra::content {
 namespace {
@@ -22,13 +23,6 @@ using engine::Physics2D;
 using engine::Vector2;
 using engine::Vector3Int;
 namespace tn = tile_name;
-
-// The player's masks (play/player_controller): wall rays, sling and hop rays.
-int WallRayMask() {
-    return LayerMask::AllExcept(
-        {"Player", "Ignore Raycast", "PlayerKillers", "LeftWallCollider", "ReflectiveStuff", "Mode6Line"});
-}
-int SlingMask() { return LayerMask::AllExcept({"Player", "Ignore Raycast", "ReflectiveStuff"}); }
 
 class PhysicsLayersTest : public ::testing::Test {
    protected:
@@ -126,18 +120,18 @@ TEST_F(PlayfieldGridTest, PlayerRaysSeeWallsButNotKillersMirrorsOrLines) {
     Paint("Platforms", {8, 0, 0}, tn::kPlatformSquare);
     const Vector2 origin{0.0f, 0.5f};
 
-    engine::RaycastHit2D wall = Physics2D::Raycast(origin, Vector2::right(), 30.0f, WallRayMask());
+    engine::RaycastHit2D wall = Physics2D::Raycast(origin, Vector2::right(), 30.0f, PlayerWallRayMask());
     ASSERT_TRUE(wall);
     EXPECT_EQ(wall.gameObject()->name, "Platforms");
     EXPECT_NEAR(wall.point.x, 8.0f, 1e-3f);
 
     // The hop ray finds the spike first: a hop over a killer dies.
-    engine::RaycastHit2D hop = Physics2D::Raycast(origin, Vector2::right(), 30.0f, SlingMask());
+    engine::RaycastHit2D hop = Physics2D::Raycast(origin, Vector2::right(), 30.0f, PlayerSlingRayMask());
     ASSERT_TRUE(hop);
     EXPECT_EQ(hop.gameObject()->tag, "PlayerKiller");
 
     // Past the spike, the hop lands on the near edge of the line, a thin "Mode6Line" object.
-    hop = Physics2D::Raycast({3.0f, 0.5f}, Vector2::right(), 30.0f, SlingMask());
+    hop = Physics2D::Raycast({3.0f, 0.5f}, Vector2::right(), 30.0f, PlayerSlingRayMask());
     ASSERT_TRUE(hop);
     EXPECT_EQ(hop.gameObject()->tag, "Mode6Line");
     EXPECT_NEAR(hop.point.x, 6.35f, 1e-3f);

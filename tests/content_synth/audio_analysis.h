@@ -34,17 +34,4 @@ struct DecodedOgg {
 // Throws std::runtime_error when the file is not a readable Ogg Vorbis stream.
 DecodedOgg DecodeOgg(const std::string& path, bool decodeSamples);
 
-// A fresh temporary folder, removed with its contents on destruction.
-class TempDir {
-   public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-
-   private:
-    std::string path_;
-};
-
 }  // namespace vantorra::synth::testing

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "audio_analysis.h"
 #include "engine/log.h"
-#include "engine/paths.h"
+#include "test_support/temp_data_dir.h"
+#include "test_support/temp_dir.h"
 
 namespace vantorra::content {
 namespace {
@@ -18,8 +18,6 @@ namespace {
 class AudioAssets : public ::testing::Test {
    protected:
     void SetUp() override {
-        setenv("VANTORRA_DATA_DIR", data_.path().c_str(), 1);
-        engine::paths::ResetForTests();
         unsetenv("VANTORRA_AUDIO_DIR");
         engine::Log::SetStderrEnabled(false);
         engine::Log::ClearEntries();
@@ -29,11 +27,12 @@ class AudioAssets : public ::testing::Test {
         engine::Log::SetStderrEnabled(true);
     }
     void WriteManifest(const std::string& text) {
-        std::ofstream(audio_.path() + "/audio_manifest.json") << text;
+        std::ofstream(audio_.File("audio_manifest.json")) << text;
         setenv("VANTORRA_AUDIO_DIR", audio_.path().c_str(), 1);  // no trailing '/': added
     }
 
-    synth::testing::TempDir data_, audio_;
+    test_support::TempDataDir data_;
+    test_support::TempDir audio_;
 };
 
 TEST_F(AudioAssets, ListsTheBuildsLevelMusic) {
@@ -67,14 +66,14 @@ TEST_F(AudioAssets, TheEnvironmentChoosesAnotherFolder) {
         {"name": "Menu", "file": "Menu.ogg", "kind": "menu-music", "length": 1, "bpm": 90, "loops": true},
         {"name": "Escape", "file": "../outside.wav", "kind": "sound", "length": 1},
         {"name": "Beep", "file": "Beep.wav", "kind": "sound", "length": 0.1}]})");
-    EXPECT_EQ(GeneratedAudioDir(), audio_.path() + "/");
+    EXPECT_EQ(GeneratedAudioDir(), audio_.path().string() + "/");
     const auto& tracks = MusicTracks();
     ASSERT_EQ(tracks.size(), 1u);
     EXPECT_EQ(tracks[0].name, "Alpha");
     EXPECT_EQ(tracks[0].bpm, 100.0f);
     EXPECT_EQ(tracks[0].length, 2.0);
-    EXPECT_EQ(AudioClipPath("Beep"), audio_.path() + "/Beep.wav");
-    EXPECT_EQ(AudioClipPath("Menu"), audio_.path() + "/Menu.ogg");
+    EXPECT_EQ(AudioClipPath("Beep"), audio_.File("Beep.wav"));
+    EXPECT_EQ(AudioClipPath("Menu"), audio_.File("Menu.ogg"));
     // A file name that climbs out of the folder is refused.
     EXPECT_EQ(AudioClipPath("Escape"), "");
     EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error, "bad file name for Escape"));
@@ -86,7 +85,7 @@ TEST_F(AudioAssets, TheEnvironmentChoosesAnotherFolder) {
 }
 
 TEST_F(AudioAssets, AMissingOrBrokenManifestGivesNoTracksAndAnError) {
-    setenv("VANTORRA_AUDIO_DIR", (audio_.path() + "/nothing-here/").c_str(), 1);
+    setenv("VANTORRA_AUDIO_DIR", audio_.File("nothing-here/").c_str(), 1);
     EXPECT_TRUE(MusicTracks().empty());
     EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error, "Audio manifest not found"));
 
@@ -97,7 +96,7 @@ TEST_F(AudioAssets, AMissingOrBrokenManifestGivesNoTracksAndAnError) {
         engine::Log::ClearEntries();
         WriteManifest(text);
         // Rewriting the same folder does not reload by itself; switch away and back.
-        setenv("VANTORRA_AUDIO_DIR", (audio_.path() + "/nothing-here/").c_str(), 1);
+        setenv("VANTORRA_AUDIO_DIR", audio_.File("nothing-here/").c_str(), 1);
         MusicTracks();
         WriteManifest(text);
         EXPECT_TRUE(MusicTracks().empty());

@@ -11,6 +11,7 @@
 
 #include "audio_analysis.h"
 #include "synth/compose.h"
+#include "test_support/temp_dir.h"
 
 namespace vantorra::synth {
 namespace {
@@ -42,12 +43,12 @@ StereoBuffer DropExcerpt(const std::string& name, int sampleRate) {
 }
 
 TEST(WavFile, HoldsSixteenBitStereoPcmOfTheBuffer) {
-    testing::TempDir dir;
+    test_support::TempDir dir;
     StereoBuffer buffer;
     buffer.sampleRate = 32000;
     buffer.left = {0.0f, 0.5f, -0.5f, 1.5f, -1.5f};
     buffer.right = {1.0f, -1.0f, 0.25f, 0.0f, 0.0001f};
-    const std::string path = dir.path() + "/clip.wav";
+    const std::string path = dir.File("clip.wav");
     WriteWav16(path, buffer);
     const auto bytes = ReadBytes(path);
     ASSERT_EQ(bytes.size(), 44u + 5 * 4);
@@ -71,10 +72,10 @@ TEST(WavFile, HoldsSixteenBitStereoPcmOfTheBuffer) {
 }
 
 TEST(OggFile, DecodesBackToTheSameLengthAndSound) {
-    testing::TempDir dir;
+    test_support::TempDir dir;
     const StereoBuffer original = DropExcerpt("Pulse", 32000);
     ASSERT_EQ(original.Frames(), 3 * 32000);
-    const std::string path = dir.path() + "/clip.ogg";
+    const std::string path = dir.File("clip.ogg");
     WriteOggVorbis(path, original, 0.3f);
 
     const testing::DecodedOgg decoded = testing::DecodeOgg(path, true);
@@ -88,17 +89,17 @@ TEST(OggFile, DecodesBackToTheSameLengthAndSound) {
     EXPECT_LE(testing::Peak(decoded.buffer), 1.0f);
 
     // Equal input, equal bytes.
-    const std::string again = dir.path() + "/again.ogg";
+    const std::string again = dir.File("again.ogg");
     WriteOggVorbis(again, original, 0.3f);
     EXPECT_EQ(ReadBytes(path), ReadBytes(again));
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 }
 
 TEST(AudioFiles, AMissingFolderIsAnErrorAndLeavesNothing) {
-    testing::TempDir dir;
+    test_support::TempDir dir;
     StereoBuffer buffer;
     buffer.Resize(100);
-    const std::string missing = dir.path() + "/no/such/folder/clip";
+    const std::string missing = dir.File("no/such/folder/clip");
     EXPECT_THROW(WriteWav16(missing + ".wav", buffer), std::runtime_error);
     EXPECT_THROW(WriteOggVorbis(missing + ".ogg", buffer, 0.3f), std::runtime_error);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));

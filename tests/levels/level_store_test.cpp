@@ -21,7 +21,7 @@ using testing::WriteFile;
 
 class LevelStoreTest : public testing::FileTest {
    protected:
-    std::string DataDir() const { return folder_.root() + "data"; }
+    std::string DataDir() const { return data.path().string(); }
 };
 
 TEST_F(LevelStoreTest, FoldersLieInThePersistentDataFolder) {

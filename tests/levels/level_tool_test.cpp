@@ -1,17 +1,13 @@
 // vantorra-level, run as the level makers run it.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
 
 #include "levels/level_file.h"
 #include "levels/level_store.h"
 #include "levels_test_support.h"
-
-extern char** environ;
+#include "test_support/child_process.h"
 
 namespace vantorra {
 namespace {
@@ -27,32 +23,13 @@ struct ToolRun {
 
 class LevelToolTest : public testing::FileTest {
    protected:
-    std::string Path(const std::string& name) const { return folder_.root() + name; }
+    std::string Path(const std::string& name) const { return data.root().File(name); }
 
     ToolRun Run(std::vector<std::string> args) {
         args.insert(args.begin(), VANTORRA_LEVEL_TOOL);
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        std::string outPath = Path("tool.out"), errPath = Path("tool.err");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = 0;
-        ToolRun run;
-        int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << argv[0];
-            return run;
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.out = ReadFile(outPath);
-        run.err = ReadFile(errPath);
-        return run;
+        const test_support::ProgramResult result =
+            test_support::RunProgram(args, test_support::ErrorStream::Apart);
+        return {result.status, result.output, result.errors};
     }
 
     // Writes `level` the way the game saves it and returns the path.

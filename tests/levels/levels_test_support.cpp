@@ -1,49 +1,12 @@
 #include "levels_test_support.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include "engine/paths.h"
 #include "levels/save_system.h"
 
 namespace vantorra::testing {
 
-TempDataFolder::TempDataFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vantorra-levels-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
-    root_ = pattern + "/";
-    std::filesystem::create_directories(root_ + "data");
-    std::filesystem::create_directories(root_ + "assets");
-    ::setenv("VANTORRA_DATA_DIR", (root_ + "data").c_str(), 1);
-    ::setenv("VANTORRA_ASSETS_DIR", (root_ + "assets").c_str(), 1);
-    engine::paths::ResetForTests();
-    SaveSystem::ResetForTests();
-}
+FreshSaveSystem::FreshSaveSystem() { SaveSystem::ResetForTests(); }
 
-TempDataFolder::~TempDataFolder() {
-    std::error_code error;
-    std::filesystem::remove_all(root_, error);
-    ::unsetenv("VANTORRA_DATA_DIR");
-    ::unsetenv("VANTORRA_ASSETS_DIR");
-    engine::paths::ResetForTests();
-    SaveSystem::ResetForTests();
-}
-
-void WriteFile(const std::string& path, std::string_view content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
+FreshSaveSystem::~FreshSaveSystem() { SaveSystem::ResetForTests(); }
 
 LevelData MakeFullLevel() {
     LevelData level;

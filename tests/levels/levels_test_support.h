@@ -1,39 +1,31 @@
 #pragma once
-// Shared fixtures of the level data tests: a fresh data folder per test and sample records.
+// Shared fixtures of the level data tests: fresh data and assets folders per test and sample
+// records.
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <string_view>
-
 #include "levels/level_data.h"
+#include "test_support/files.h"
+#include "test_support/temp_data_dir.h"
 
 namespace vantorra::testing {
 
-// Points $VANTORRA_DATA_DIR and $VANTORRA_ASSETS_DIR at fresh folders under a new temporary
-// folder for the lifetime of the object, and removes it afterwards.
-class TempDataFolder {
-   public:
-    TempDataFolder();
-    ~TempDataFolder();
-    TempDataFolder(const TempDataFolder&) = delete;
-    TempDataFolder& operator=(const TempDataFolder&) = delete;
+using test_support::ReadFile;
+using test_support::WriteFile;
 
-    // The temporary folder (ends in "/").
-    const std::string& root() const { return root_; }
-
-   private:
-    std::string root_;
+// Forgets what the save system keeps between calls, when made and again when destroyed.
+struct FreshSaveSystem {
+    FreshSaveSystem();
+    ~FreshSaveSystem();
 };
 
-// Fixture base of every test that touches files.
+// Fixture base of every test that touches files: fresh "data" and "assets" folders side by side
+// in a temporary folder, so that a path that climbs out of either still lands in it.
 class FileTest : public ::testing::Test {
    protected:
-    TempDataFolder folder_;
+    test_support::TempDataDir data{test_support::Assets::Temporary};
+    FreshSaveSystem saves;
 };
-
-void WriteFile(const std::string& path, std::string_view content);
-std::string ReadFile(const std::string& path);
 
 // A level with every one of the 135 fields set, each list to two or three entries whose values
 // differ from layer to layer.

@@ -121,7 +121,7 @@ TEST_F(PlayfieldContent, ObjectsComeBackUnderTheHolderWithTheirSettings) {
     Save("Objects");
     RemovePlacedObjects();
     world.Destroy(oldExit);
-    world.Step(1.0 / 60.0);
+    Frames(1);
     ASSERT_EQ(holder->transform()->childCount(), 0);
 
     Load("Objects");

@@ -7,7 +7,7 @@
 
 namespace vantorra::testing {
 
-PlayfieldTest::PlayfieldTest() {
+PlayfieldTest::PlayfieldTest() : FrameTest(1.0 / 60.0, test_support::Assets::Temporary) {
     TilemapManager::ResetForTests();
     auto* grid = world.CreateGameObject("Grid");
     grid->AddComponent<engine::Grid>();
@@ -112,7 +112,7 @@ void PlayfieldTest::WriteSaved(const LevelData& level) const {
 
 void PlayfieldTest::RemovePlacedObjects() {
     for (engine::Transform* child : holder->transform()->children()) world.Destroy(child->gameObject());
-    world.Step(1.0 / 60.0);
+    Frames(1);
 }
 
 SceneSnapshot PlayfieldTest::Snapshot() const {

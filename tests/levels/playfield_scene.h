@@ -2,7 +2,7 @@
 // A real playfield for the level writer and reader tests: a World with a Grid of the 22 tilemap
 // layers named as the layer table says, the object holder "StuffHolder", a small tile catalogue,
 // object templates carrying each kind of settings component on their first child, a portal exit
-// template and a finish line. Each test gets a fresh data folder.
+// template and a finish line. Each test gets fresh data and assets folders; a frame lasts 1/60 s.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include "levels/catalogue.h"
 #include "levels/level_data.h"
 #include "levels_test_support.h"
+#include "test_support/frame_test.h"
 
 namespace vantorra::testing {
 
@@ -45,7 +46,7 @@ struct SceneSnapshot {
     bool operator==(const SceneSnapshot&) const = default;
 };
 
-class PlayfieldTest : public ::testing::Test {
+class PlayfieldTest : public test_support::FrameTest {
    protected:
     PlayfieldTest();
     ~PlayfieldTest() override;
@@ -75,8 +76,7 @@ class PlayfieldTest : public ::testing::Test {
     // The objects of the world whose name is `name` (templates excluded).
     std::vector<engine::GameObject*> ObjectsNamed(std::string_view name) const;
 
-    TempDataFolder folder_;
-    engine::World world;
+    FreshSaveSystem saves;
     engine::GameObject* holder = nullptr;
     engine::GameObject* savingScreen = nullptr;
     engine::GameObject* portalExit = nullptr;

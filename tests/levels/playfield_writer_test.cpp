@@ -180,7 +180,7 @@ TEST_F(PlayfieldTest, APortalWhoseExitIsGoneKeepsTheDefaultExit) {
     auto* exit = world.Instantiate(portalExit, {-3.0f, 42.0f, 0.0f}, 0.0f);
     portal->endPortal = exit;
     world.Destroy(exit);
-    world.Step(1.0 / 60.0);
+    Frames(1);
     Save("LostExit");
     LevelData level = ReadSaved("LostExit");
     EXPECT_EQ(level.objPortalEndPos_x, std::vector<float>{0.0f});
@@ -195,7 +195,7 @@ TEST_F(PlayfieldTest, HidesTheSavingScreenOnlyAfterTheFileWasWritten) {
     savingScreen->SetActive(true);
     EXPECT_THROW(Save("../Escape"), LevelFileError);
     EXPECT_TRUE(savingScreen->activeSelf());
-    EXPECT_FALSE(std::filesystem::exists(folder_.root() + "data/Escape.json"));
+    EXPECT_FALSE(std::filesystem::exists(data.File("Escape.json")));
 }
 
 TEST_F(PlayfieldTest, SavingAgainReplacesTheFileAndItsKeys) {

@@ -31,7 +31,7 @@ struct Progress {
 
 class SaveSystemTest : public testing::FileTest {
    protected:
-    std::string Folder() const { return folder_.root() + "assets/Saves/"; }
+    std::string Folder() const { return data.root().File("assets/Saves/"); }
     std::vector<std::string> FileNames() const {
         std::vector<std::string> names;
         if (!fs::exists(Folder())) return names;
@@ -105,7 +105,7 @@ TEST_F(SaveSystemTest, MalformedTextAndUnsafeNamesAreErrors) {
         EXPECT_THROW(SaveSystem::Save(name, "x", true), LevelFileError) << name;
         EXPECT_THROW(SaveSystem::Load(name), LevelFileError) << name;
     }
-    EXPECT_FALSE(fs::exists(folder_.root() + "assets/escape.txt"));
+    EXPECT_FALSE(fs::exists(data.root().File("assets/escape.txt")));
 }
 
 }  // namespace

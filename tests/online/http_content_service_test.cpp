@@ -18,19 +18,14 @@
 #include "online/http_client.h"
 #include "online/session_store.h"
 #include "online_test_support.h"
+#include "test_support/loopback.h"
 
 namespace vantorra::online::testing {
 namespace {
 
 ServiceError FailureOf(engine::World& world, const engine::Async<std::string>& async) {
     EXPECT_TRUE(StepUntil(world, [&] { return async.done(); })) << "no result in time";
-    try {
-        async.Get();
-    } catch (const ServiceError& error) {
-        return error;
-    }
-    ADD_FAILURE() << "it succeeded";
-    return ServiceError("", "");
+    return RefusalOf(async);
 }
 
 std::string KeptToken(const std::string& url) {
@@ -42,7 +37,7 @@ class HttpClientTest : public ::testing::Test {
    protected:
     void SetUp() override { engine::Log::ClearEntries(); }
     TestDataFolder data_;
-    TempFolder serverFolder_;
+    TempDir serverFolder_;
 };
 
 TEST_F(HttpClientTest, ARestartOfTheGameKeepsThePlayerAndItsUploads) {
@@ -100,7 +95,7 @@ TEST_F(HttpClientTest, AKeptSessionTheServiceForgotStartsANewPlayer) {
 TEST_F(HttpClientTest, AStoppedServiceFailsEveryCallWithAServiceError) {
     engine::World game;
     ContentServiceConfig config;
-    config.serviceUrl = "http://127.0.0.1:" + std::to_string(ClosedPort());
+    config.serviceUrl = "http://127.0.0.1:" + std::to_string(test_support::FreeLoopbackPort());
     ContentServiceSystem::Install(std::make_unique<HttpContentService>(config));
     const ServiceError signIn = FailureOf(game, ContentServiceSystem::Get().SignInAnonymously());
     EXPECT_EQ(signIn.code(), "network") << signIn.what();

@@ -12,30 +12,23 @@
 
 #include "engine/routine.h"
 #include "engine/world.h"
+#include "online/content_service.h"
 #include "online/content_service_config.h"
-#include "server/child_process.h"
+#include "test_support/child_process.h"
+#include "test_support/files.h"
+#include "test_support/temp_data_dir.h"
+#include "test_support/temp_dir.h"
 
 namespace vantorra::online::testing {
 
-// A temporary folder, removed with everything in it.
-class TempFolder {
-   public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-   private:
-    std::filesystem::path path_;
-};
+using test_support::ReadFile;
+using test_support::TempDir;
 
 // A fresh persistent data folder for the test ($VANTORRA_DATA_DIR), without a configured
 // service address in the environment.
-class TestDataFolder : public TempFolder {
+class TestDataFolder : public test_support::TempDataDir {
    public:
     TestDataFolder();
-    ~TestDataFolder();
 };
 
 // vantorra-content-server on a free port of 127.0.0.1 with its SQLite database in `folder`.
@@ -57,7 +50,7 @@ class ServerProcess {
    private:
     std::filesystem::path folder_;
     std::vector<std::string> options_;
-    std::unique_ptr<server::testing::ChildProcess> process_;
+    std::unique_ptr<test_support::ChildProcess> process_;
     std::string url_;
 };
 
@@ -74,11 +67,12 @@ class SilentListener {
     int port_ = 0;
 };
 
-// A free port of 127.0.0.1 on which nothing listens.
-int ClosedPort();
+// Runs `tick` (pausing 1 ms of real time after each, for the network) until `done` or until
+// `realSeconds` have passed; returns whether it became done.
+bool TickUntil(const std::function<bool()>& done, const std::function<void()>& tick,
+               double realSeconds = 10.0);
 
-// Steps frames of 1/60 s (pausing 1 ms of real time between them, for the network) until `done`
-// or until `realSeconds` have passed; returns whether it became done.
+// Steps frames of 1/60 s until `done` or until `realSeconds` have passed (TickUntil).
 bool StepUntil(engine::World& world, const std::function<bool()>& done, double realSeconds = 10.0);
 
 // The value of `async` once the frames have brought it in; fails the test when it does not
@@ -87,6 +81,18 @@ template <class T>
 auto Await(engine::World& world, const engine::Async<T>& async) {
     EXPECT_TRUE(StepUntil(world, [&] { return async.done(); })) << "no result in time";
     return async.Get();
+}
+
+// The refusal a completed `async` ended with; fails the test when it succeeded instead.
+template <class T>
+ServiceError RefusalOf(const engine::Async<T>& async) {
+    try {
+        async.Get();
+    } catch (const ServiceError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "the operation succeeded";
+    return ServiceError("", "");
 }
 
 // A level file text the game's reader accepts.
@@ -98,9 +104,6 @@ std::string LevelInfoTextFor(const std::string& name, const std::string& levelCo
 
 // Writes `text` as the own level `levelName` (SAVE_FOLDER + levelName + ".json").
 void WriteOwnLevel(const std::string& levelName, const std::string& text);
-
-// The whole content of a file.
-std::string ReadFile(const std::filesystem::path& path);
 
 // Number of threads of this process.
 int ThreadCount();

@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <sstream>
-#include <thread>
 
 #include "online/http_content_service.h"
 #include "online/level_info.h"
@@ -35,13 +33,9 @@ class ServiceBehaviour : public ::testing::TestWithParam<Backend> {
     }
 
     bool PollUntilDone(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
+        return TickUntil(done, [&] {
             for (const auto& client : clients_) client->Poll();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        });
     }
     template <class T>
     auto Wait(const engine::Async<T>& async) {
@@ -52,13 +46,7 @@ class ServiceBehaviour : public ::testing::TestWithParam<Backend> {
     template <class T>
     ServiceError Refusal(const engine::Async<T>& async) {
         EXPECT_TRUE(PollUntilDone([&] { return async.done(); })) << "no answer in time";
-        try {
-            async.Get();
-        } catch (const ServiceError& error) {
-            return error;
-        }
-        ADD_FAILURE() << "the operation succeeded";
-        return ServiceError("", "");
+        return RefusalOf(async);
     }
 
     // A new player of the service, not signed in.
@@ -66,7 +54,7 @@ class ServiceBehaviour : public ::testing::TestWithParam<Backend> {
         if (GetParam() == Backend::Memory) {
             clients_.push_back(std::make_unique<MemoryContentService>(store_));
         } else {
-            sessionFolders_.push_back(std::make_unique<TempFolder>());
+            sessionFolders_.push_back(std::make_unique<TempDir>());
             clients_.push_back(
                 std::make_unique<HttpContentService>(server_->Config(sessionFolders_.back()->path())));
         }
@@ -99,10 +87,10 @@ class ServiceBehaviour : public ::testing::TestWithParam<Backend> {
 
     const ContentTagIds tags_;
     TestDataFolder data_;
-    TempFolder serverFolder_;
+    TempDir serverFolder_;
     std::unique_ptr<ServerProcess> server_;
     std::shared_ptr<MemoryContentStore> store_;
-    std::vector<std::unique_ptr<TempFolder>> sessionFolders_;
+    std::vector<std::unique_ptr<TempDir>> sessionFolders_;
     std::vector<std::unique_ptr<ContentService>> clients_;
 };
 

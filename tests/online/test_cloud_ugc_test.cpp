@@ -90,7 +90,7 @@ class CloudUpload : public ::testing::Test {
     using LogLevel = engine::LogLevel;
 
     TestDataFolder data_;
-    TempFolder serverFolder_;
+    TempDir serverFolder_;
     std::unique_ptr<ServerProcess> server_;
     engine::World world_;
     ContentService* service_ = nullptr;

@@ -213,7 +213,7 @@ struct CountingColors : vantorra::SwitcherColorTarget {
     void ChangeCol() override { ++changes; }
 };
 
-class RunnerContacts : public ::testing::Test {
+class RunnerContacts : public test_support::FrameTest {
    protected:
     // The runner rises through a band tagged `tag`; the "Canvas" carries the given controllers.
     void Run(const char* tag, bool withGameManager, bool withMenu) {
@@ -235,9 +235,8 @@ class RunnerContacts : public ::testing::Test {
         body->SetVelocity({0.0f, 5.0f});
         runner->AddComponent<engine::CircleCollider2D>()->SetRadius(0.4f);
         runner->AddComponent<vantorra::PlayerTriggerCol>();
-        world.StepFrames(60, kFrame);
+        Frames(60);
     }
-    engine::World world;
     CountingModes* modes = nullptr;
     CountingColors* game = nullptr;
     CountingColors* menu = nullptr;

@@ -11,16 +11,15 @@
 #include "content/player_test_scene.h"
 #include "content/player_values.h"
 #include "engine/camera.h"
-#include "engine/core/temp_data_dir.h"
 #include "engine/game_object.h"
 #include "engine/input.h"
-#include "engine/log.h"
 #include "engine/physics.h"
 #include "engine/time.h"
 #include "engine/world.h"
 #include "play/in_game_manager.h"
 #include "play/player_controller.h"
 #include "shell/pref_keys.h"
+#include "test_support/frame_test.h"
 
 namespace play_test {
 
@@ -31,22 +30,17 @@ using vantorra::ControlMode;
 using vantorra::InGameManager;
 using vantorra::PlayerController;
 
-inline constexpr double kFrame = 0.02;  // one physics step per frame
+inline constexpr double kFrame = test_support::kPhysicsStep;  // one physics step per frame
 
-class PlayerScene : public ::testing::Test {
+class PlayerScene : public test_support::FrameTest {
    protected:
     PlayerScene() {
-        engine::Time::Reset();
         engine::Physics2D::ResetSettings();
-        engine::Log::ClearEntries();
         vantorra::keys::WriteFirstRunValues();
         vantorra::content::RegisterPlayerTestScene();
         Load();
     }
-    ~PlayerScene() override {
-        engine::Physics2D::ResetSettings();
-        engine::Time::Reset();
-    }
+    ~PlayerScene() override { engine::Physics2D::ResetSettings(); }
 
     // (Re)builds the scene and runs its first frame (scene start).
     void Load() {
@@ -59,18 +53,6 @@ class PlayerScene : public ::testing::Test {
         lead = pc->mode1PlayerLead.get();
         director = pc->lookDirector.get();
     }
-
-    void Frames(int n) { world.StepFrames(n, kFrame); }
-    // Runs frames until `done` holds (at most `limit`); returns how many ran, or -1.
-    template <class F>
-    int FramesUntil(F&& done, int limit) {
-        for (int i = 1; i <= limit; ++i) {
-            Frames(1);
-            if (done()) return i;
-        }
-        return -1;
-    }
-    double Now() const { return engine::Time::unscaledTime; }
 
     // Puts the player, its lead and look director at `p` (as a respawn does).
     void PlaceRig(Vector3 p) {
@@ -114,8 +96,6 @@ class PlayerScene : public ::testing::Test {
         return deg * engine::kDeg2Rad;
     }
 
-    engine_test::TempDataDir data;
-    engine::World world;
     GameObject* player = nullptr;
     PlayerController* pc = nullptr;
     InGameManager* gm = nullptr;

@@ -179,11 +179,7 @@ TEST_F(RunEffects, TheEndingSequenceShowsAndTheFadeOutLowersTheMusic) {
 
 // ---------------------------------------------------------------- stand-alone components
 
-class SceneEffects : public ::testing::Test {
-   protected:
-    void Frames(int n) { world.StepFrames(n, kFrame); }
-    engine::World world;
-};
+class SceneEffects : public test_support::FrameTest {};
 
 TEST_F(SceneEffects, OrbitCirclesTheTarget) {
     GameObject* centre = world.CreateGameObject("Centre");

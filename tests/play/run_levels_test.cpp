@@ -38,7 +38,7 @@ class RunLevels : public RunScene {
    protected:
     // A file outside the game's folders, as a player would pass it.
     std::string WriteElsewhere(const std::string& fileName, const std::string& text) {
-        const std::string folder = data.path() + "elsewhere/";
+        const std::string folder = data.root().File("elsewhere/");
         LevelStore::EnsureFolder(folder);
         LevelStore::WriteLevelText(folder + fileName, text);
         return folder + fileName;
@@ -72,7 +72,7 @@ TEST_F(RunLevels, TheDemoLevelIsABuiltInSceneKeyedByItsTitle) {
 }
 
 TEST_F(RunLevels, BuiltInLevelsAreTheLevelFilesWhoseTitlesCanNameAScene) {
-    const std::string assets = data.path() + "assets/";
+    const std::string assets = data.root().File("assets/");
     LevelStore::EnsureFolder(assets + "levels/");
     LevelData good = MakeLevel("Skyline", 50.0f);
     AddRow(good, "PlayerKillers", -2, 1, 30, tile::kSpike);
@@ -188,7 +188,7 @@ TEST_F(RunLevels, ALevelFileOutsideTheGamesFoldersPlaysWithoutJoiningThem) {
 }
 
 TEST_F(RunLevels, AFileThatIsNoPlayableLevelIsRefusedWithAClearError) {
-    const std::string missing = data.path() + "nowhere/level.json";
+    const std::string missing = data.File("nowhere/level.json");
     EXPECT_NE(ErrorOf(missing).find(missing + " cannot be read"), std::string::npos) << ErrorOf(missing);
     const std::string notJson = WriteElsewhere("notes.json", "hello");
     EXPECT_NE(ErrorOf(notJson).find("is not a level file"), std::string::npos) << ErrorOf(notJson);

@@ -2,10 +2,8 @@
 
 #include "content/scenes.h"
 #include "engine/audio.h"
-#include "engine/log.h"
 #include "engine/physics.h"
 #include "engine/prefs.h"
-#include "engine/time.h"
 #include "engine/ui.h"
 #include "engine/ui_testing.h"
 #include "levels/level_file.h"
@@ -57,18 +55,13 @@ void AddObject(LevelData& level, std::string_view templateName, float x, float y
 }
 
 RunScene::RunScene() {
-    engine::Time::Reset();
     engine::Physics2D::ResetSettings();
-    engine::Log::ClearEntries();
     vantorra::TilemapManager::ResetForTests();
     vantorra::keys::WriteFirstRunValues();
     vantorra::content::RegisterScenes();
 }
 
-RunScene::~RunScene() {
-    engine::Physics2D::ResetSettings();
-    engine::Time::Reset();
-}
+RunScene::~RunScene() { engine::Physics2D::ResetSettings(); }
 
 std::string RunScene::WriteLevel(const LevelData& level, bool imported) {
     const std::string folder =

@@ -9,11 +9,11 @@
 #include <string_view>
 
 #include "content/level_scenes.h"
-#include "engine/core/temp_data_dir.h"
 #include "engine/game_object.h"
 #include "engine/math.h"
 #include "engine/world.h"
 #include "levels/level_data.h"
+#include "test_support/frame_test.h"
 
 namespace vantorra {
 class AudioManager;
@@ -24,7 +24,7 @@ class PlayerController;
 
 namespace run_test {
 
-inline constexpr double kFrame = 0.02;  // one physics step per frame
+inline constexpr double kFrame = test_support::kPhysicsStep;  // one physics step per frame
 
 // Settings of a placed object as the level file's object columns hold them (name and position
 // are set by AddObject).
@@ -41,7 +41,7 @@ void AddRow(vantorra::LevelData& level, std::string_view sceneName, int x0, int 
 void AddObject(vantorra::LevelData& level, std::string_view templateName, float x, float y,
                const ObjectSettings& settings = {});
 
-class RunScene : public ::testing::Test {
+class RunScene : public test_support::FrameTest {
    protected:
     RunScene();
     ~RunScene() override;
@@ -56,17 +56,6 @@ class RunScene : public ::testing::Test {
               const std::string& scene = vantorra::content::kCustomLevelScene);
     // Loads `scene` (already named in the carrier, or a built-in level) and runs its first frame.
     void Load(const std::string& scene);
-
-    void Frames(int n) { world.StepFrames(n, kFrame); }
-    // Runs frames until `done` holds (at most `limit`); returns how many ran, or -1.
-    template <class F>
-    int FramesUntil(F&& done, int limit) {
-        for (int i = 1; i <= limit; ++i) {
-            Frames(1);
-            if (done()) return i;
-        }
-        return -1;
-    }
 
     // Puts the player and its lead at `p`.
     void PlacePlayer(engine::Vector3 p);
@@ -90,8 +79,6 @@ class RunScene : public ::testing::Test {
     engine::Vector3 PlayerPosition() const;
     float LensSize() const;
 
-    engine_test::TempDataDir data;
-    engine::World world;
     vantorra::InGameManager* gm = nullptr;
     vantorra::PlayerController* pc = nullptr;
     engine::GameObject* player = nullptr;

@@ -6,7 +6,6 @@
 // that are drawn, so the test stays quick on a software renderer.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
@@ -17,86 +16,61 @@
 #include "engine/camera.h"
 #include "engine/render.h"
 #include "engine/render_system.h"
-#include "engine/time.h"
-#include "engine/window.h"
 #include "play/in_game_manager.h"
 #include "play/player_controller.h"
 #include "run_scene_fixture.h"
+#include "test_support/gl_fixture.h"
 
 namespace run_test {
 namespace {
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgba;  // rows from the bottom up
-    engine::Color At(int x, int y) const {
-        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
-        return {rgba[i] / 255.0f, rgba[i + 1] / 255.0f, rgba[i + 2] / 255.0f, 1.0f};
-    }
-    // Mean brightness of a box given in fractions of the picture.
-    float Brightness(float x0, float y0, float x1, float y1) const {
-        double sum = 0.0;
-        int n = 0;
-        for (int y = static_cast<int>(y0 * height); y < static_cast<int>(y1 * height); ++y)
-            for (int x = static_cast<int>(x0 * width); x < static_cast<int>(x1 * width); ++x, ++n) {
-                const engine::Color c = At(x, y);
-                sum += (c.r + c.g + c.b) / 3.0f;
-            }
-        return n ? static_cast<float>(sum / n) : 0.0f;
-    }
-    // How many distinct colours (quantised) it has: a drawn level has many, a blank frame one.
-    size_t Variety() const {
-        std::vector<bool> seen(4096, false);
-        size_t count = 0;
-        for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
-            const size_t key = (rgba[i] >> 4) << 8 | (rgba[i + 1] >> 4) << 4 | (rgba[i + 2] >> 4);
-            if (!seen[key]) seen[key] = true, ++count;
-        }
-        return count;
-    }
-};
+using test_support::Pixels;
 
-class RunScreenshots : public RunScene {
+// Mean brightness of a box given in fractions of the picture.
+float Brightness(const Pixels& picture, float x0, float y0, float x1, float y1) {
+    double sum = 0.0;
+    int n = 0;
+    for (int y = static_cast<int>(y0 * picture.height); y < static_cast<int>(y1 * picture.height); ++y)
+        for (int x = static_cast<int>(x0 * picture.width); x < static_cast<int>(x1 * picture.width); ++x, ++n)
+            sum += picture.Brightness(x, y);
+    return n ? static_cast<float>(sum / n) : 0.0f;
+}
+
+// How many distinct colours (quantised) it has: a drawn level has many, a blank frame one.
+size_t Variety(const Pixels& picture) {
+    std::vector<bool> seen(4096, false);
+    size_t count = 0;
+    for (size_t i = 0; i + 3 < picture.rgba.size(); i += 4) {
+        const size_t key =
+            (picture.rgba[i] >> 4) << 8 | (picture.rgba[i + 1] >> 4) << 4 | (picture.rgba[i + 2] >> 4);
+        if (!seen[key]) seen[key] = true, ++count;
+    }
+    return count;
+}
+
+// The run scene in a portrait window of the game's size.
+class RunScreenshots : public test_support::GlFixture<RunScene, 540, 960> {
    protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        engine::WindowOptions options;
-        options.hidden = true;
-        options.width = 540;
-        options.height = 960;
-        options.highDpi = false;
-        window_ = engine::Window::Open(options).release();
-    }
-    static void TearDownTestSuite() {
-        delete window_;
-        window_ = nullptr;
-    }
     void SetUp() override {
-        if (!window_) GTEST_SKIP() << "no GL context (SDL offscreen driver)";
-        engine::Screen::width = 540;
-        engine::Screen::height = 960;
+        GlFixture::SetUp();
+        if (IsSkipped()) return;
         std::filesystem::create_directories(Folder());
     }
 
     static std::string Folder() { return std::string(VANTORRA_BINARY_DIR) + "/screenshots/"; }
 
     // Draws the current state with the real renderer and writes `name`.png.
-    Picture Shoot(const std::string& name) {
-        auto gl = engine::CreateGlRenderSystem();
-        EXPECT_NE(gl, nullptr);
-        if (!gl) return {};
-        engine::RenderSystem& renderer = world.InstallSystem<engine::RenderSystem>(std::move(gl));
+    Pixels Shoot(const std::string& name) {
+        engine::RenderSystem* renderer = UseGlRenderer();
+        if (!renderer) return {};
         // A few frames so trails and particles have something to show.
         for (int i = 0; i < 6; ++i) world.Step(1.0 / 60.0);
-        EXPECT_TRUE(renderer.SaveScreenshot(Folder() + name + ".png"));
-        Picture picture;
-        picture.rgba = renderer.ReadPixels(picture.width, picture.height);
-        world.InstallSystem<engine::RenderSystem>(std::make_unique<engine::RenderSystem>());
+        EXPECT_TRUE(renderer->SaveScreenshot(Folder() + name + ".png"));
+        Pixels picture = test_support::ReadPixels(*renderer);
+        UseNullRenderer();
         return picture;
     }
     void Seconds(double s) { world.StepSeconds(s, 1.0 / 60.0); }
-
-    static inline engine::Window* window_ = nullptr;
 };
 
 TEST_F(RunScreenshots, TheDemoLevelAtItsStartDuringAZoomAndAtTheFinish) {
@@ -104,9 +78,9 @@ TEST_F(RunScreenshots, TheDemoLevelAtItsStartDuringAZoomAndAtTheFinish) {
     ASSERT_NE(demo, nullptr);
     Load(demo->title);
     Seconds(1.0);
-    const Picture start = Shoot("run_start");
+    const Pixels start = Shoot("run_start");
     ASSERT_GT(start.width, 0);
-    EXPECT_GT(start.Variety(), 40u) << "walls, spikes, the player and the background are drawn";
+    EXPECT_GT(Variety(start), 40u) << "walls, spikes, the player and the background are drawn";
     EXPECT_FALSE(gm->isGameOver);
 
     // Up to the freezer, colour changer and zoomer at 128 to 131, and half a second beyond.
@@ -116,18 +90,18 @@ TEST_F(RunScreenshots, TheDemoLevelAtItsStartDuringAZoomAndAtTheFinish) {
     const float lens = LensSize();
     EXPECT_GT(lens, gm->defaultZoom + 0.2f);
     EXPECT_TRUE(gm->changeColor);
-    const Picture zoom = Shoot("run_zoom_colour");
-    EXPECT_GT(zoom.Variety(), 40u);
+    const Pixels zoom = Shoot("run_zoom_colour");
+    EXPECT_GT(Variety(zoom), 40u);
 
     // Just below the finish line, then the completion panel counted up to 100 %.
     PlacePlayer({0.0f, 428.0f, 0.0f});
     ASSERT_GE(FramesUntil([&] { return gm->isGameFinished; }, 400), 0);
     Seconds(2.7);
     EXPECT_EQ(Text("CompleteProgressTxt"), "100%");
-    const Picture done = Shoot("run_complete");
+    const Pixels done = Shoot("run_complete");
     // The panel's dark glass covers the middle of the view.
-    EXPECT_LT(done.Brightness(0.2f, 0.3f, 0.8f, 0.45f), start.Brightness(0.2f, 0.3f, 0.8f, 0.45f) + 0.02f);
-    EXPECT_GT(done.Variety(), 10u) << "title, bar and buttons";
+    EXPECT_LT(Brightness(done, 0.2f, 0.3f, 0.8f, 0.45f), Brightness(start, 0.2f, 0.3f, 0.8f, 0.45f) + 0.02f);
+    EXPECT_GT(Variety(done), 10u) << "title, bar and buttons";
 }
 
 }  // namespace

@@ -1,45 +1,33 @@
 #include "postgres_cluster.h"
 
-#include <arpa/inet.h>
 #include <libpq-fe.h>
-#include <netinet/in.h>
 #include <pwd.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 
-#include "child_process.h"
+#include "test_support/child_process.h"
+#include "test_support/files.h"
+#include "test_support/loopback.h"
 
 namespace vantorra::server::testing {
 
+using test_support::ProgramResult;
+using test_support::RunProgram;
+
 namespace {
 
-int FreePort() {
-    const int sock = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (sock < 0 || bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        if (sock >= 0) close(sock);
-        throw std::runtime_error("no free port");
-    }
-    close(sock);
-    return ntohs(address.sin_port);
+// As root the tools run as the postgres user, who must be able to reach the folder: /tmp rather
+// than $TMPDIR.
+std::filesystem::path TempParent() {
+    return geteuid() == 0 ? std::filesystem::path("/tmp") : std::filesystem::temp_directory_path();
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+// The server's log, to show why it did not start ("" when it wrote none).
+std::string ServerLog(const std::filesystem::path& path) {
+    return std::filesystem::exists(path) ? test_support::ReadFile(path) : std::string();
 }
 
 }  // namespace
@@ -49,24 +37,18 @@ PostgresCluster& PostgresCluster::Shared() {
     return cluster;
 }
 
-PostgresCluster::PostgresCluster() {
+PostgresCluster::PostgresCluster() : root_(TempParent()) {
     const char* bin = std::getenv("VANTORRA_PG_BIN");
     bin_ = bin ? bin : "/usr/lib/postgresql/15/bin";
     if (!std::filesystem::exists(bin_ / "initdb")) {
         throw std::runtime_error("PostgreSQL is not installed: no " + (bin_ / "initdb").string());
     }
     asPostgresUser_ = geteuid() == 0;
-    // /tmp rather than $TMPDIR: the postgres user must be able to reach the folder.
-    std::string pattern =
-        (asPostgresUser_ ? std::filesystem::path("/tmp") : std::filesystem::temp_directory_path()) /
-        "vantorra-pg-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
-    root_ = pattern;
-    data_ = root_ / "data";
+    data_ = root_.path() / "data";
     if (asPostgresUser_) {
         const passwd* postgres = getpwnam("postgres");
         if (postgres == nullptr) throw std::runtime_error("running as root, but there is no postgres user");
-        if (chown(root_.c_str(), postgres->pw_uid, postgres->pw_gid) != 0) {
+        if (chown(root_.path().c_str(), postgres->pw_uid, postgres->pw_gid) != 0) {
             throw std::runtime_error("cannot hand the temporary folder to the postgres user");
         }
     }
@@ -78,23 +60,21 @@ PostgresCluster::PostgresCluster() {
     // Another process may take the free port before the server binds it: try a few.
     std::string log;
     for (int attempt = 0; attempt < 5; ++attempt) {
-        port_ = FreePort();
+        port_ = test_support::FreeLoopbackPort();
         const std::string options = "-c listen_addresses=127.0.0.1 -p " + std::to_string(port_) + " -k " +
-                                    root_.string() +
+                                    root_.path().string() +
                                     " -c fsync=off -c full_page_writes=off -c max_connections=200";
         const ProgramResult start =
             RunProgram(AsOwner({(bin_ / "pg_ctl").string(), "-D", data_.string(), "-l",
-                                (root_ / "server.log").string(), "-w", "-t", "30", "-o", options, "start"}));
+                                root_.File("server.log"), "-w", "-t", "30", "-o", options, "start"}));
         if (start.status == 0) return;
-        log = start.output + ReadFile(root_ / "server.log");
+        log = start.output + ServerLog(root_.path() / "server.log");
     }
     throw std::runtime_error("PostgreSQL did not start:\n" + log);
 }
 
 PostgresCluster::~PostgresCluster() {
     RunProgram(AsOwner({(bin_ / "pg_ctl").string(), "-D", data_.string(), "-m", "immediate", "-w", "stop"}));
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
 }
 
 std::vector<std::string> PostgresCluster::AsOwner(std::vector<std::string> argv) const {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "test_support/temp_dir.h"
+
 namespace vantorra::server::testing {
 
 class PostgresCluster {
@@ -32,7 +34,7 @@ class PostgresCluster {
     std::vector<std::string> AsOwner(std::vector<std::string> argv) const;
     void Execute(const std::string& statement);
 
-    std::filesystem::path root_;
+    test_support::TempDir root_;
     std::filesystem::path data_;
     std::filesystem::path bin_;
     int port_ = 0;

@@ -9,12 +9,14 @@
 #include <mutex>
 #include <thread>
 
-#include "child_process.h"
 #include "raw_socket.h"
 #include "server_fixture.h"
+#include "test_support/child_process.h"
 
 namespace vantorra::server::testing {
 namespace {
+
+using test_support::ChildProcess;
 
 const std::string kLevelTag(protocol::kDefaultLevelTagId);
 

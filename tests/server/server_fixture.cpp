@@ -15,18 +15,6 @@ std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
     return info.param == Backend::Sqlite ? "Sqlite" : "Postgres";
 }
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vantorra-server-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
-    path_ = pattern;
-    setenv("VANTORRA_DATA_DIR", path_.c_str(), 1);
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 namespace {
 
 // The cluster starts once per process; a failure is remembered so later tests fail fast.
@@ -141,38 +129,38 @@ httplib::Result Player::Send(const Upload& upload) {
     return http_.Post(std::string(protocol::kContentPath).c_str(), Auth(), parts);
 }
 
-protocol::ContentItem Player::Create(const Upload& upload) {
-    httplib::Result result = Send(upload);
+namespace {
+
+// The body of an answer with `status`; nothing (and a failure of the test) for no answer or another
+// status.
+std::optional<std::string> BodyOf(const httplib::Result& result, int status, const std::string& request) {
     if (!result) {
-        ADD_FAILURE() << "no answer to the upload";
-        return {};
+        ADD_FAILURE() << "no answer to " << request;
+        return std::nullopt;
     }
-    EXPECT_EQ(result->status, 201) << result->body;
-    if (result->status != 201) return {};
-    return protocol::ReadItem(result->body);
+    EXPECT_EQ(result->status, status) << request << ": " << result->body;
+    if (result->status != status) return std::nullopt;
+    return result->body;
+}
+
+}  // namespace
+
+protocol::ContentItem Player::Create(const Upload& upload) {
+    const std::optional<std::string> body = BodyOf(Send(upload), 201, "the upload");
+    return body ? protocol::ReadItem(*body) : protocol::ContentItem{};
 }
 
 protocol::ContentPage Player::List(const std::string& query) {
-    httplib::Result result = Get(std::string(protocol::kContentPath) + "?" + query);
-    if (!result) {
-        ADD_FAILURE() << "no answer to the listing";
-        return {};
-    }
-    EXPECT_EQ(result->status, 200) << result->body;
-    if (result->status != 200) return {};
-    return protocol::ReadPage(result->body);
+    const std::optional<std::string> body =
+        BodyOf(Get(std::string(protocol::kContentPath) + "?" + query), 200, "the listing");
+    return body ? protocol::ReadPage(*body) : protocol::ContentPage{};
 }
 
 protocol::ContentItem Player::Item(const std::string& id, bool statistics) {
-    httplib::Result result = Get(std::string(protocol::kContentPath) + "/" + id +
-                                 "?statistics=" + (statistics ? "true" : "false"));
-    if (!result) {
-        ADD_FAILURE() << "no answer for item " << id;
-        return {};
-    }
-    EXPECT_EQ(result->status, 200) << result->body;
-    if (result->status != 200) return {};
-    return protocol::ReadItem(result->body);
+    const std::optional<std::string> body = BodyOf(Get(std::string(protocol::kContentPath) + "/" + id +
+                                                       "?statistics=" + (statistics ? "true" : "false")),
+                                                   200, "the item " + id);
+    return body ? protocol::ReadItem(*body) : protocol::ContentItem{};
 }
 
 std::string LevelFileText(const std::string& name, const std::string& comment) {

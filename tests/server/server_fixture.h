@@ -16,23 +16,14 @@
 #include "online/protocol.h"
 #include "server/config.h"
 #include "server/content_server.h"
+#include "test_support/temp_dir.h"
 
 namespace vantorra::server::testing {
 
 enum class Backend { Sqlite, Postgres };
 std::string BackendName(const ::testing::TestParamInfo<Backend>& info);
 
-// A temporary folder, removed with everything in it. It is also the data folder of the test
-// ($VANTORRA_DATA_DIR).
-class TempDir {
-   public:
-    TempDir();
-    ~TempDir();
-    const std::filesystem::path& path() const { return path_; }
-
-   private:
-    std::filesystem::path path_;
-};
+using test_support::TempDir;
 
 // A new empty database of the backend ("sqlite:..." inside dir, or a fresh PostgreSQL schema).
 // Nothing, with the reason in unavailable, when the PostgreSQL test cluster cannot run.

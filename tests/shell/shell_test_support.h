@@ -4,34 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <string>
-
 #include "engine/log.h"
 #include "engine/world.h"
+#include "test_support/frame_test.h"
 
 namespace shell_test {
 
-class TempDataDir {
-   public:
-    TempDataDir();
-    ~TempDataDir();
-    TempDataDir(const TempDataDir&) = delete;
-    TempDataDir& operator=(const TempDataDir&) = delete;
-    const std::string& path() const { return path_; }
-
-   private:
-    std::string path_;
-};
-
-class ShellTest : public ::testing::Test {
+class ShellTest : public test_support::FrameTest {
    protected:
-    ShellTest() { engine::Log::ClearEntries(); }
     // Simulates a restart of the program: unsaved preferences are written, then read again.
     static void RestartPrefs();
-
-    TempDataDir data;
-    engine::World world;
 };
 
 }  // namespace shell_test

@@ -5,19 +5,19 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 #include <vector>
 
-#include "temp_data_dir.h"
+#include "test_support/files.h"
+#include "test_support/temp_data_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 TEST(LogFile, RotatesAtItsSizeLimitAndKeepsTheNewestLines) {
-    engine_test::TempDataDir dir;
-    const std::string path = dir.path() + "vantorra.log";
+    test_support::TempDataDir dir;
+    const std::string path = dir.File("vantorra.log");
     engine::Log::SetStderrEnabled(false);
     engine::Log::OpenFile(path, 4096);
     for (int i = 0; i < 2000; ++i) engine::Log::Info("line " + std::to_string(i) + " of a long session");
@@ -27,10 +27,7 @@ TEST(LogFile, RotatesAtItsSizeLimitAndKeepsTheNewestLines) {
     EXPECT_LE(fs::file_size(path), 4096u);
     EXPECT_LE(fs::file_size(path + ".1"), 4096u + 64u);
     EXPECT_FALSE(fs::exists(path + ".2"));
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find("[error] the last line\n"), std::string::npos);
+    EXPECT_NE(test_support::ReadFile(path).find("[error] the last line\n"), std::string::npos);
     EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error, "the last line"));
 
     // Reopening continues the file and honours the limit already used.
@@ -42,10 +39,10 @@ TEST(LogFile, RotatesAtItsSizeLimitAndKeepsTheNewestLines) {
 }
 
 TEST(LogFile, LinesFromWorkerThreadsAreNotLost) {
-    engine_test::TempDataDir dir;
+    test_support::TempDataDir dir;
     engine::Log::ClearEntries();
     engine::Log::SetStderrEnabled(false);
-    engine::Log::OpenFile(dir.path() + "threads.log", 1u << 20);
+    engine::Log::OpenFile(dir.File("threads.log"), 1u << 20);
     std::vector<std::thread> workers;
     for (int t = 0; t < 4; ++t)
         workers.emplace_back([] {
@@ -55,7 +52,7 @@ TEST(LogFile, LinesFromWorkerThreadsAreNotLost) {
     engine::Log::CloseFile();
     engine::Log::SetStderrEnabled(true);
     EXPECT_EQ(engine::Log::Count("worker line"), 1000u);
-    std::ifstream in(dir.path() + "threads.log");
+    std::ifstream in(dir.File("threads.log"));
     size_t lines = 0;
     for (std::string line; std::getline(in, line);) lines += line == "[warning] worker line";
     EXPECT_EQ(lines, 1000u);

@@ -8,30 +8,20 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 #include "engine/log.h"
 #include "engine/world.h"
-#include "temp_data_dir.h"
+#include "test_support/files.h"
+#include "test_support/temp_data_dir.h"
 
 namespace {
 
 using engine::PlayerPrefs;
 namespace fs = std::filesystem;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& contents) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << contents;
-}
+using test_support::ReadFile;
+using test_support::WriteFile;
 
 // "f123": a key per value (built by appending; GCC 12 misreports `"f" + std::to_string(v)`).
 std::string KeyFor(char prefix, long long value) {
@@ -45,7 +35,7 @@ class Prefs : public ::testing::Test {
     void SetUp() override { engine::Log::ClearEntries(); }
     // A restart: what was not written is lost, the file is read again.
     static void Restart() { PlayerPrefs::ResetForTests(); }
-    engine_test::TempDataDir dir;
+    test_support::TempDataDir dir;
 };
 
 TEST_F(Prefs, UnwrittenKeysReadZeroAndEachKeyHoldsOneType) {
@@ -107,7 +97,7 @@ TEST_F(Prefs, EveryValueSurvivesARestartBitExactly) {
 
 TEST_F(Prefs, ChangesAreWrittenAboutOncePerSecondAtSceneChangesAndAtExit) {
     engine::SceneManager::Register("PrefsTest.Empty", [] {});
-    const std::string file = dir.path() + "preferences.txt";
+    const std::string file = dir.File("preferences.txt");
     auto stored = [&](const char* key) {
         // What a restart would see, without disturbing the running store.
         std::string text = ReadFile(file);
@@ -150,11 +140,11 @@ TEST_F(Prefs, AnUnsavedChangeIsLostInACrashButTheFileStaysIntact) {
     ASSERT_TRUE(PlayerPrefs::Save());
     PlayerPrefs::SetInt("lost", 1);
     // A write cut short by a crash leaves only the temporary file behind.
-    WriteFile(dir.path() + "preferences.txt.tmp", "vantorra-preferences 1\ni 5 ha");
+    WriteFile(dir.File("preferences.txt.tmp"), "vantorra-preferences 1\ni 5 ha");
     Restart();
     EXPECT_EQ(PlayerPrefs::GetInt("kept"), 1);
     EXPECT_FALSE(PlayerPrefs::HasKey("lost"));
-    EXPECT_FALSE(fs::exists(dir.path() + "preferences.txt.tmp"));
+    EXPECT_FALSE(fs::exists(dir.File("preferences.txt.tmp")));
 }
 
 struct Damage {
@@ -222,14 +212,14 @@ TEST_F(Prefs, WorksWithoutAWorldAndSaveFailuresAreReported) {
     EXPECT_FALSE(PlayerPrefs::HasUnsavedChanges());
 
     // A folder in the way of the temporary file makes the write fail: reported, kept pending.
-    fs::create_directories(dir.path() + "preferences.txt.tmp/blocker");
+    fs::create_directories(dir.File("preferences.txt.tmp/blocker"));
     PlayerPrefs::SetInt("x", 4);
     engine::Log::SetStderrEnabled(false);
     EXPECT_FALSE(PlayerPrefs::Save());
     engine::Log::SetStderrEnabled(true);
     EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error, "couldn't be saved"));
     EXPECT_TRUE(PlayerPrefs::HasUnsavedChanges());
-    fs::remove_all(dir.path() + "preferences.txt.tmp");
+    fs::remove_all(dir.File("preferences.txt.tmp"));
     EXPECT_TRUE(PlayerPrefs::Save());
     Restart();
     EXPECT_EQ(PlayerPrefs::GetInt("x"), 4);

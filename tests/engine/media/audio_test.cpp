@@ -3,17 +3,15 @@
 #include "engine/audio.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 #include "engine/game_object.h"
 #include "engine/log.h"
-#include "engine/paths.h"
 #include "engine/world.h"
+#include "test_support/temp_data_dir.h"
 
 namespace {
 
@@ -31,13 +29,8 @@ std::vector<float> Sine(float hz, int rate, float seconds, int channels = 1) {
 class AudioTest : public ::testing::Test {
    protected:
     AudioTest() {
-        dir = std::filesystem::temp_directory_path() / ("vantorra-audio-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        setenv("VANTORRA_DATA_DIR", dir.c_str(), 1);
-        paths::ResetForTests();
         music = AudioClip::FromSamples("Neon", std::vector<float>(10 * 1000, 0.0f), 1, 1000);  // 10 s
     }
-    ~AudioTest() override { std::filesystem::remove_all(dir); }
 
     AudioSource* Source(const char* name) {
         auto* s = world.CreateGameObject(name)->AddComponent<AudioSource>();
@@ -46,7 +39,7 @@ class AudioTest : public ::testing::Test {
         return s;
     }
 
-    std::filesystem::path dir;
+    test_support::TempDataDir data;
     World world;
     AudioClipRef music;
 };
@@ -144,7 +137,7 @@ TEST_F(AudioTest, ChangingTheClipStopsAndPlayOnAwakeStarts) {
 
 TEST_F(AudioTest, WavRoundTripAndMixing) {
     auto samples = Sine(440.0f, 8000, 0.25f, 2);
-    std::string path = (dir / "beep.wav").string();
+    std::string path = data.File("beep.wav");
     ASSERT_TRUE(WriteWav(path, samples, 2, 8000));
     AudioClipRef clip = AudioClip::Load(path);
     ASSERT_NE(clip, nullptr);
@@ -168,7 +161,7 @@ TEST_F(AudioTest, WavRoundTripAndMixing) {
         EXPECT_NEAR(out[static_cast<size_t>(i) * 2], 1.5f * samples[static_cast<size_t>(i) * 2], 1e-3f);
 
     Log::SetStderrEnabled(false);
-    EXPECT_EQ(AudioClip::Load((dir / "missing.wav").string()), nullptr);
+    EXPECT_EQ(AudioClip::Load(data.File("missing.wav")), nullptr);
     EXPECT_EQ(AudioClip::FromMemory("junk", {1, 2, 3, 4, 5}), nullptr);
     Log::SetStderrEnabled(true);
 }
@@ -176,7 +169,7 @@ TEST_F(AudioTest, WavRoundTripAndMixing) {
 TEST_F(AudioTest, OggSeeksToTheExactSample) {
     const int rate = 22050;
     auto samples = Sine(441.0f, rate, 3.0f);
-    std::string path = (dir / "Neon.ogg").string();
+    std::string path = data.File("Neon.ogg");
     ASSERT_TRUE(WriteOgg(path, samples, 1, rate, 0.6f));
     AudioClipRef clip = AudioClip::Load(path);
     ASSERT_NE(clip, nullptr);

@@ -14,19 +14,39 @@
 #include "engine/particles.h"
 #include "engine/tilemap.h"
 #include "engine/ui.h"
-#include "gl_fixture.h"
+#include "test_support/frame_test.h"
+#include "test_support/gl_fixture.h"
 
 namespace {
 
 using namespace engine;
-using media_test::GlTest;
+using test_support::Pixels;
+
+// A world drawn by the GL renderer into 200 x 200 pixels, a frame every 1/60 s.
+class GlTest : public test_support::GlFixture<test_support::FrameTest, 200, 200> {
+   protected:
+    GlTest() : GlFixture(1.0 / 60.0) {}
+    void SetUp() override {
+        GlFixture::SetUp();
+        if (IsSkipped()) return;
+        renderer = UseGlRenderer();
+        ASSERT_NE(renderer, nullptr);
+    }
+    // Runs a frame and reads it back.
+    Pixels Frame() {
+        Frames(1);
+        return test_support::ReadPixels(*renderer);
+    }
+
+    RenderSystem* renderer = nullptr;
+};
 
 class RenderTest : public GlTest {
    protected:
     void SetUp() override {
         GlTest::SetUp();
-        if (HasFatalFailure()) return;
-        auto* camObject = world->CreateGameObject("Main Camera");
+        if (HasFatalFailure() || IsSkipped()) return;
+        auto* camObject = world.CreateGameObject("Main Camera");
         camObject->tag = "MainCamera";
         camObject->transform()->SetPosition({0, 0, -10});
         camera = camObject->AddComponent<Camera>();
@@ -36,7 +56,7 @@ class RenderTest : public GlTest {
         red = Sprite("Red", {-2.5f, 2.5f}, "block", {2, 2}, {1.0f, 0.1f, 0.1f, 1.0f});
         bright = Sprite("Bright", {2.5f, 2.5f}, "circle", {1.2f, 1.2f}, Color::white());
 
-        auto* grid = world->CreateGameObject("Grid")->AddComponent<Grid>();
+        auto* grid = world.CreateGameObject("Grid")->AddComponent<Grid>();
         auto* layer = GameObject::Create("Ground", grid->transform());
         tilemap = layer->AddComponent<Tilemap>();
         layer->AddComponent<TilemapRenderer>();
@@ -44,7 +64,7 @@ class RenderTest : public GlTest {
         tile.sprite = MakeSprite("Block", "square");
         for (int x = -4; x <= -2; ++x) tilemap->SetTile({x, -4, 0}, &tile);
 
-        auto* canvasObject = world->CreateGameObject("Canvas");
+        auto* canvasObject = world.CreateGameObject("Canvas");
         canvasObject->AddComponent<Canvas>();
         auto* labelObject = GameObject::Create("Label", canvasObject->transform());
         auto* rt = labelObject->AddComponent<RectTransform>();
@@ -56,7 +76,7 @@ class RenderTest : public GlTest {
         label->color = {0.1f, 1.0f, 0.2f, 1.0f};
         label->alignment = TextAnchor::MiddleCenter;
 
-        auto* volumeObject = world->CreateGameObject("Global Volume");
+        auto* volumeObject = world.CreateGameObject("Global Volume");
         volume = volumeObject->AddComponent<PostProcessVolume>();
         volume->bloom.intensity = 2.0f;
         volume->bloom.threshold = 0.8f;
@@ -64,7 +84,7 @@ class RenderTest : public GlTest {
     }
 
     SpriteRenderer* Sprite(const char* name, Vector2 at, const char* art, Vector2 size, Color color) {
-        auto* go = world->CreateGameObject(name);
+        auto* go = world.CreateGameObject(name);
         go->transform()->SetPosition({at.x, at.y, 0});
         auto* sr = go->AddComponent<SpriteRenderer>();
         sr->sprite = MakeSprite(name, art, size);
@@ -154,7 +174,7 @@ TEST_F(RenderTest, SecondCameraRotatesTheView) {
     Pixels straight = Frame();
     EXPECT_GT(At(straight, 3.0f, 0.0f).r, 0.3f);
 
-    auto* second = world->CreateGameObject("Second Camera");
+    auto* second = world.CreateGameObject("Second Camera");
     second->transform()->SetPositionAndRotation({0, 0, -10}, 90.0f);
     auto* cam = second->AddComponent<Camera>();
     cam->orthographicSize = camera->orthographicSize;
@@ -168,7 +188,7 @@ TEST_F(RenderTest, SecondCameraRotatesTheView) {
 }
 
 TEST_F(RenderTest, ParticlesAndRenderScale) {
-    auto* emitter = world->CreateGameObject("Sparks");
+    auto* emitter = world.CreateGameObject("Sparks");
     emitter->transform()->SetPosition({2.5f, -2.5f, 0});
     auto* ps = emitter->AddComponent<ParticleSystem>();
     ps->main.startLifetime = MinMaxCurve(0.5f, 1.0f);
@@ -176,7 +196,7 @@ TEST_F(RenderTest, ParticlesAndRenderScale) {
     ps->main.startSize = MinMaxCurve(0.4f, 0.6f);
     ps->main.startColor = MinMaxGradient(Color{1, 0.8f, 0, 1}, Color{1, 0.4f, 0, 1});
     ps->emission.rateOverTime = 200.0f;
-    for (int i = 0; i < 20; ++i) world->Step(1.0 / 60.0);
+    Frames(20);
     EXPECT_GT(ps->particleCount(), 30);
     Pixels image = Frame();
     Save(image, "particles");
@@ -216,16 +236,16 @@ TEST_F(GlTest, EveryPictureOfTheCatalogueReachesTheScreen) {
     const auto& entries = ArtCatalogue::Instance().Entries();
     const int columns = 8;
     const int rows = (static_cast<int>(entries.size()) + columns - 1) / columns;
-    auto* cam = world->CreateGameObject("Main Camera")->AddComponent<Camera>();
+    auto* cam = world.CreateGameObject("Main Camera")->AddComponent<Camera>();
     cam->transform()->SetPosition({columns * 0.5f, rows * 0.5f, -10});
     cam->orthographicSize = columns * 0.5f;
     cam->backgroundColor = {0.03f, 0.02f, 0.08f, 1};
-    auto* volume = world->CreateGameObject("Global Volume")->AddComponent<PostProcessVolume>();
+    auto* volume = world.CreateGameObject("Global Volume")->AddComponent<PostProcessVolume>();
     volume->bloom.intensity = 1.0f;
     const Color neon[] = {
         {0.1f, 0.9f, 1.0f, 1}, {1.0f, 0.2f, 0.8f, 1}, {0.3f, 1.0f, 0.3f, 1}, {1.0f, 0.6f, 0.1f, 1}};
     for (size_t i = 0; i < entries.size(); ++i) {
-        auto* go = world->CreateGameObject(entries[i].definition.key);
+        auto* go = world.CreateGameObject(entries[i].definition.key);
         float x = static_cast<float>(i % columns) + 0.5f,
               y = static_cast<float>(rows - 1 - static_cast<int>(i) / columns) + 0.5f;
         go->transform()->SetPosition({x, y, 0});
@@ -258,9 +278,9 @@ TEST_F(GlTest, EveryPictureOfTheCatalogueReachesTheScreen) {
 TEST_F(GlTest, CanvasDrawsPanelsFillBarsAndLabelsOverTheWorld) {
     Screen::width = 540;
     Screen::height = 960;
-    auto* cam = world->CreateGameObject("Main Camera")->AddComponent<Camera>();
+    auto* cam = world.CreateGameObject("Main Camera")->AddComponent<Camera>();
     cam->backgroundColor = {0.02f, 0.0f, 0.06f, 1};
-    auto* canvas = world->CreateGameObject("GameCanvas");
+    auto* canvas = world.CreateGameObject("GameCanvas");
     canvas->AddComponent<Canvas>();
     auto box = [&](const char* name, GameObject* parent, Vector2 anchor, Vector2 size) {
         auto* go = GameObject::Create(name, parent->transform());
@@ -294,7 +314,7 @@ TEST_F(GlTest, CanvasDrawsPanelsFillBarsAndLabelsOverTheWorld) {
     button->AddComponent<Button>()->targetGraphic = buttonImage;
     GameObject* icon = box("Icon", button, {0.5f, 0.5f}, {120, 120});
     icon->AddComponent<Image>()->sprite = MakeSprite("icon_retry", "icon_retry");
-    world->CreateGameObject("Global Volume")->AddComponent<PostProcessVolume>();
+    world.CreateGameObject("Global Volume")->AddComponent<PostProcessVolume>();
 
     Pixels image = Frame();
     if (const char* dir = std::getenv("VANTORRA_SCREENSHOT_DIR"))

@@ -1,3 +1,4 @@
+#include "engine/log.h"
 #include "physics_fixture.h"
 
 namespace {
@@ -26,7 +27,7 @@ TEST_F(PhysicsTest, FrozenBodyMovedByItsTransformBeginsAndEndsContactWithStaticB
     player->gameObject()->AddComponent<TransformMover>()->delta = {0.25f, 0, 0};
 
     for (int step = 1; step <= 30; ++step) {
-        Steps(1);
+        Frames(1);
         // Neither gravity nor the wall's push moves a frozen body away from where it was put.
         ASSERT_EQ(player->transform()->position(), (Vector3{0.25f * static_cast<float>(step), 0, 0})) << step;
         if (step == 8) {
@@ -44,7 +45,7 @@ TEST_F(PhysicsTest, DynamicCircleThroughTriggerEntersThenExitsOnceEach) {
     auto* ball = Ball("Ball", {0, 0, 0}, 0.25f);
     Record(ball->gameObject());
     ball->SetVelocity({10, 0});
-    Steps(30);
+    Frames(30);
 
     EXPECT_EQ(WithoutStays(),
               (Events{"Gate:tenter:Ball", "Ball:tenter:Gate", "Gate:texit:Ball", "Ball:texit:Gate"}));
@@ -60,7 +61,7 @@ TEST_F(PhysicsTest, ContactsOfOneStepArriveInCreationOrderOfTheColliders) {
     for (const char* name : {"Third", "First", "Second"}) Box(name, {0, 0, 0}, {2, 2}, true);
     auto* ball = Ball("Ball", {0, 0, 0});
     Record(ball->gameObject());
-    Steps(1);
+    Frames(1);
     EXPECT_EQ(events, (Events{"Ball:tenter:Third", "Ball:tenter:First", "Ball:tenter:Second"}));
 }
 
@@ -75,7 +76,7 @@ TEST_F(PhysicsTest, ColliderOnChildMovesWithBodyAndBothObjectsHearContacts) {
     part->AddComponent<engine::CircleCollider2D>()->SetRadius(0.25f);
     Record(part);
     rb->SetVelocity({5, 0});
-    Steps(40);
+    Frames(40);
     // The part reaches the wall first (x 3.25 = 4 - 0.5 - 0.25) and holds the rig back.
     EXPECT_NEAR(part->transform()->position().x, 3.25f, 0.05f);
     EXPECT_NEAR(rig->transform()->position().x, 2.25f, 0.05f);
@@ -92,7 +93,7 @@ TEST_F(PhysicsTest, CallbacksMayDeactivateAndDestroyEitherSide) {
         other->SetActive(false);                // the ball's own enter is not delivered any more
         engine::Destroy(killer->gameObject());  // gone at the end of the frame
     };
-    Steps(20);
+    Frames(20);
     EXPECT_EQ(events, (Events{"Killer:tenter:Ball"}));
     EXPECT_FALSE(ball->gameObject()->activeSelf());
     EXPECT_EQ(GameObject::Find("Killer"), nullptr);
@@ -102,20 +103,20 @@ TEST_F(PhysicsTest, DeactivatedColliderEndsItsContactsAndBeginsAgainWhenBack) {
     auto* zone = Box("Zone", {0, 0, 0}, {4, 4}, true)->gameObject();
     auto* ball = Ball("Ball", {0, 0, 0});
     Record(ball->gameObject());
-    Steps(3);
+    Frames(3);
     events.clear();
     zone->SetActive(false);
-    Steps(3);
+    Frames(3);
     EXPECT_EQ(events, (Events{"Ball:texit:Zone"}));
     events.clear();
     zone->SetActive(true);
-    Steps(1);
+    Frames(1);
     EXPECT_EQ(events, (Events{"Ball:tenter:Zone"}));
     // A collider switched off and on again between two steps changes nothing.
     events.clear();
     zone->GetComponent<engine::BoxCollider2D>()->SetEnabled(false);
     zone->GetComponent<engine::BoxCollider2D>()->SetEnabled(true);
-    Steps(1);
+    Frames(1);
     EXPECT_EQ(events, (Events{"Ball:tstay:Zone"}));
 }
 
@@ -124,7 +125,7 @@ TEST_F(PhysicsTest, ExceptionInCallbackIsLoggedAndTheOtherSideStillHears) {
     auto* thrower = Record(Box("Thrower", {0, 0, 0}, {2, 2}, true)->gameObject());
     thrower->onEvent = [](const std::string&, GameObject*) { throw std::runtime_error("boom"); };
     Record(Ball("Ball", {0, 0, 0})->gameObject());
-    Steps(1);
+    Frames(1);
     engine::Log::SetStderrEnabled(true);
     EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error, "OnTriggerEnter2D on 'Thrower': boom"));
     EXPECT_EQ(events, (Events{"Thrower:tenter:Ball", "Ball:tenter:Thrower"}));
@@ -140,7 +141,7 @@ TEST_F(PhysicsTest, KinematicBodyReportsTriggerOverlapsButNoSolidContactsWithSta
         rb->SetBodyType(engine::RigidbodyType2D::Kinematic);
         rb->SetVelocity({10, 0});
     }
-    Steps(60);
+    Frames(60);
     EXPECT_EQ(WithoutStays(), (Events{"Area:tenter:Spawner", "Area:texit:Spawner"}));
     EXPECT_NEAR(GameObject::Find("Pusher")->transform()->position().x, 12.0f, 1e-3f);  // not stopped
 }
@@ -155,13 +156,13 @@ TEST_F(PhysicsTest, IgnoredLayerPairPassesThroughUntilTheMatrixAllowsItAgain) {
     EXPECT_TRUE(Physics2D::GetIgnoreLayerCollision(platforms, player));
     EXPECT_EQ(Physics2D::GetLayerCollisionMask(player) & (1 << platforms), 0);
     ball->SetVelocity({10, 0});
-    Steps(20);
+    Frames(20);
     EXPECT_TRUE(events.empty());
     EXPECT_GT(ball->transform()->position().x, 3.0f);
 
     Physics2D::IgnoreLayerCollision(player, platforms, false);
     ball->SetVelocity({-10, 0});
-    Steps(20);
+    Frames(20);
     EXPECT_EQ(events, (Events{"Ball:enter:Wall"}));
     EXPECT_NEAR(ball->transform()->position().x, 2.75f, 0.02f);
 }
@@ -170,7 +171,7 @@ TEST_F(PhysicsTest, GravityScaleFourPullsLeftAndMinusFourPullsRight) {
     auto* left = Ball("Left", {0, 0, 0}, 0.5f, 4.0f);
     auto* right = Ball("Right", {0, 10, 0}, 0.5f, -4.0f);
     right->SetVelocity({0, 5});  // the upward motion is left alone
-    Steps(50);
+    Frames(50);
     EXPECT_NEAR(left->velocity().x, -4.0f * 9.81f, 0.01f);
     EXPECT_NEAR(right->velocity().x, 4.0f * 9.81f, 0.01f);
     EXPECT_LT(left->transform()->position().x, -15.0f);
@@ -181,7 +182,7 @@ TEST_F(PhysicsTest, GravityScaleFourPullsLeftAndMinusFourPullsRight) {
     // The magnitude is the game's to choose; the direction stays along x.
     Physics2D::SetGravity({-2.0f, 0.0f});
     left->SetVelocity({});
-    Steps(50);
+    Frames(50);
     EXPECT_NEAR(left->velocity().x, -8.0f, 0.01f);
 }
 
@@ -190,7 +191,7 @@ TEST_F(PhysicsTest, EdgeColliderStopsBodyFallingOntoIt) {
     edge->SetPoints({{0, -5}, {0, 5}});
     auto* ball = Ball("Ball", {3, 0, 0}, 0.5f, 1.0f);
     Record(ball->gameObject());
-    Steps(100);
+    Frames(100);
     EXPECT_NEAR(ball->transform()->position().x, 0.5f, 0.02f);
     EXPECT_EQ(events, (Events{"Ball:enter:Floor"}));
 }
@@ -202,7 +203,7 @@ TEST_F(PhysicsTest, TemplatesNeverCollideAndClonesOwnTheirShapes) {
     rb->SetBodyType(engine::RigidbodyType2D::Static);
     auto* ball = Ball("Ball", {0, 0, 0});
     Record(ball->gameObject());
-    Steps(2);
+    Frames(2);
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(Physics2D::OverlapPoint({0, 0}, Physics2D::kAllLayers),
               ball->GetComponent<engine::Collider2D>());
@@ -214,7 +215,7 @@ TEST_F(PhysicsTest, TemplatesNeverCollideAndClonesOwnTheirShapes) {
     EXPECT_EQ(Physics2D::OverlapPoint({10, 0}), b->GetComponent<engine::Collider2D>());
     EXPECT_EQ(Physics2D::OverlapPoint({5, 0}), nullptr);
     ball->SetVelocity({20, 0});
-    Steps(40);
+    Frames(40);
     EXPECT_EQ(events, (Events{"Ball:enter:Spike(Clone)"}));
     EXPECT_NEAR(ball->transform()->position().x, 9.0f, 0.02f);
 }
@@ -224,13 +225,13 @@ TEST_F(PhysicsTest, ShapeChangesApplyBeforeTheNextStep) {
     auto* circle = ball->GetComponent<engine::CircleCollider2D>();
     Box("Wall", {1, 0, 0}, {0.5f, 4});
     Record(ball->gameObject());
-    Steps(1);
+    Frames(1);
     EXPECT_TRUE(events.empty());
     circle->SetRadius(1.0f);  // now reaches the wall
-    Steps(1);
+    Frames(1);
     EXPECT_EQ(events, (Events{"Ball:enter:Wall"}));
     circle->SetIsTrigger(true);  // a solid contact ends, a trigger overlap begins
-    Steps(1);
+    Frames(1);
     EXPECT_EQ(events, (Events{"Ball:enter:Wall", "Ball:tenter:Wall", "Ball:exit:Wall"}));
 }
 
@@ -260,7 +261,7 @@ TEST_F(PhysicsTest, ConstraintsHoldFrozenAxesAgainstGravityAndPushes) {
         bodies.push_back(rb);
         y += 10;
     }
-    Steps(25);
+    Frames(25);
     for (size_t i = 0; i < bodies.size(); ++i) {
         Vector3 p = bodies[i]->transform()->position();
         EXPECT_EQ(p.x != 0.0f, cases[i].xMoves) << i;
@@ -277,10 +278,10 @@ TEST_F(PhysicsTest, KinematicMovePositionSweepsAndStopsThere) {
     auto* rb = go->AddComponent<engine::Rigidbody2D>();
     rb->SetBodyType(engine::RigidbodyType2D::Kinematic);
     rb->MovePosition({0, 1});
-    Steps(1);
+    Frames(1);
     EXPECT_NEAR(go->transform()->position().y, 1.0f, 1e-4f);
     EXPECT_EQ(rb->velocity(), (Vector2{0, 0}));
-    Steps(3);
+    Frames(3);
     EXPECT_NEAR(go->transform()->position().y, 1.0f, 1e-4f);
 }
 
@@ -290,7 +291,7 @@ TEST_F(PhysicsTest, RemovingTheBodyLeavesTheColliderStaticInPlace) {
     auto* ball = Ball("Ball", {0, 0, 0}, 0.5f);
     Record(ball->gameObject());
     ball->SetVelocity({10, 0});
-    Steps(30);
+    Frames(30);
     EXPECT_EQ(events, (Events{"Ball:enter:Post"}));
     EXPECT_EQ(post->transform()->position(), (Vector3{3, 0, 0}));
     EXPECT_NEAR(ball->transform()->position().x, 2.0f, 0.05f);
@@ -302,10 +303,10 @@ TEST_F(PhysicsTest, DestroyedPartnerEndsTheContactWithoutCallbacks) {
     auto* ball = Ball("Ball", {0, 0, 0}, 0.6f);
     auto* circle = ball->GetComponent<engine::Collider2D>();
     Record(ball->gameObject());
-    Steps(2);
+    Frames(2);
     EXPECT_TRUE(circle->IsTouching(wall->GetComponent<engine::Collider2D>()));
     engine::Destroy(wall);
-    Steps(3);
+    Frames(3);
     EXPECT_EQ(events, (Events{"Ball:enter:Wall"}));
     EXPECT_FALSE(circle->IsTouchingLayers());
 }
@@ -321,7 +322,7 @@ TEST_F(PhysicsTest, SceneChangeWithOpenContactsIsSafe) {
     });
     for (int i = 0; i < 3; ++i) {
         world.LoadSceneNow("PhysicsPit");
-        Steps(5);
+        Frames(5);
         auto* ball = engine::GameObject::Find("Ball");
         ASSERT_NE(ball, nullptr);
         EXPECT_NEAR(ball->transform()->position().x, 1.0f, 0.02f);  // rests on the floor's right side

@@ -1,5 +1,6 @@
 #pragma once
-// A headless world with fresh physics settings, and a component that records its contacts.
+// A headless world with fresh physics settings, stepped one physics step per frame, and a
+// component that records its contacts.
 
 #include <gtest/gtest.h>
 
@@ -7,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
 #include "engine/physics.h"
-#include "engine/time.h"
 #include "engine/world.h"
+#include "test_support/frame_test.h"
 
 namespace physics_test {
 
@@ -42,13 +42,10 @@ class ContactRecorder : public engine::Component {
     }
 };
 
-class PhysicsTest : public ::testing::Test {
+// Frames of exactly one physics step, with the physics settings as the engine starts.
+class PhysicsTest : public test_support::FrameTest {
    protected:
-    PhysicsTest() {
-        engine::Time::Reset();
-        engine::Physics2D::ResetSettings();
-        engine::Log::ClearEntries();
-    }
+    PhysicsTest() { engine::Physics2D::ResetSettings(); }
     ~PhysicsTest() override { engine::Physics2D::ResetSettings(); }
 
     engine::GameObject* Object(const std::string& name, engine::Vector3 position, int layer = 0) {
@@ -78,7 +75,6 @@ class PhysicsTest : public ::testing::Test {
         r->events = &events;
         return r;
     }
-    void Steps(int n) { world.StepFrames(n, 0.02); }
     // The events recorded so far with the stays left out.
     Events WithoutStays() const {
         Events out;
@@ -87,7 +83,6 @@ class PhysicsTest : public ::testing::Test {
         return out;
     }
 
-    engine::World world;
     Events events;
 };
 

@@ -109,7 +109,7 @@ TEST_F(RaycastTest, KeptHitReadsEmptyOnceItsColliderIsDestroyed) {
     RaycastHit2D hit = Physics2D::Raycast({0, 0}, {1, 0}, 30, Physics2D::kAllLayers);
     ASSERT_TRUE(hit);
     engine::Destroy(hit.gameObject());
-    Steps(1);
+    Frames(1);
     EXPECT_FALSE(hit);
     EXPECT_EQ(hit.gameObject(), nullptr);
     EXPECT_EQ(Physics2D::Raycast({0, 0}, {1, 0}, 30, Physics2D::kAllLayers).gameObject()->name, "Wall");
@@ -150,7 +150,7 @@ TEST_F(PhysicsTest, OverlapQueriesAndTouchingState) {
 
     auto* ball = Ball("Ball", {5, 0, 0});
     auto* circle = ball->GetComponent<engine::Collider2D>();
-    Steps(1);
+    Frames(1);
     EXPECT_TRUE(circle->IsTouching(b));
     EXPECT_FALSE(circle->IsTouching(a));
     EXPECT_TRUE(circle->IsTouchingLayers(1 << 0));

@@ -50,7 +50,7 @@ TEST_F(TilemapColliderTest, RowOfTenCellsIsOneShapeThatStopsBodiesAlongItsLength
         balls.push_back(ball);
     }
     Record(balls[0]->gameObject());
-    Steps(50);
+    Frames(50);
     EXPECT_EQ(collider->shapeCount(), 1u);
     for (auto* ball : balls)
         EXPECT_NEAR(ball->transform()->position().y, 1.3f, 0.02f) << ball->gameObject()->name;
@@ -140,7 +140,7 @@ TEST_F(TilemapColliderTest, TriggerLayerIsPassedThroughAndFollowsTheObject) {
     auto* ball = Ball("Ball", {1.5f, 3, 0}, 0.3f);
     ball->SetVelocity({0, -10});
     Record(ball->gameObject());
-    Steps(30);
+    Frames(30);
     EXPECT_EQ(WithoutStays(), (Events{"Ball:tenter:Platforms", "Ball:texit:Platforms"}));
 
     layer->transform()->SetPosition({0, 10, 0});
@@ -161,7 +161,7 @@ TEST_F(TilemapColliderTest, OnlyChunksNearMovingBodiesOrQueriesEnterTheBroadPhas
 
     auto* ball = Ball("Ball", {5, 100, 0}, 0.3f);  // above row 96 (chunk 3)
     ball->SetVelocity({0, -5});
-    Steps(50);
+    Frames(50);
     EXPECT_NEAR(ball->transform()->position().y, 97.3f, 0.02f);
     // The ball's chunk and, as it rests within reach of the chunk border at y 96, the one below.
     EXPECT_EQ(collider->activeChunkCount(), 2u);

@@ -1,20 +1,29 @@
 #pragma once
-// Programs the server tests start: the PostgreSQL tools and the content server itself.
+// Programs the tests start as child processes: the content server, the level tool, the PostgreSQL
+// tools.
 
 #include <sys/types.h>
 
 #include <string>
 #include <vector>
 
-namespace vantorra::server::testing {
+namespace test_support {
 
-// Runs a program to its end (no shell); returns its exit status and what it wrote on standard
-// output and standard error together.
-struct ProgramResult {
-    int status = -1;
-    std::string output;
+// Where RunProgram keeps what the program writes on standard error.
+enum class ErrorStream {
+    WithOutput,  // in ProgramResult::output, interleaved with standard output as written
+    Apart,       // in ProgramResult::errors
 };
-ProgramResult RunProgram(const std::vector<std::string>& argv);
+
+struct ProgramResult {
+    int status = -1;  // the exit status; -1 when the program did not exit normally
+    std::string output;
+    std::string errors;  // empty unless ErrorStream::Apart
+};
+
+// Runs a program (argv[0], looked up in PATH when it has no '/'; no shell) to its end. Throws
+// std::runtime_error when it cannot be started.
+ProgramResult RunProgram(const std::vector<std::string>& argv, ErrorStream errors = ErrorStream::WithOutput);
 
 // A running program with its standard output on a pipe (standard error is inherited).
 class ChildProcess {
@@ -39,4 +48,4 @@ class ChildProcess {
     bool reaped_ = false;
 };
 
-}  // namespace vantorra::server::testing
+}  // namespace test_support
