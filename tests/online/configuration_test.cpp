@@ -41,12 +41,12 @@ TEST_F(Configuration, WithoutSettingsTheServiceDefaultsApply) {
 }
 
 TEST_F(Configuration, TheSettingsFileAndTheEnvironmentSetTheValues) {
-    WriteSettings(R"({"serviceUrl": "http://10.0.0.7:9000/content/",
+    WriteSettings(R"({"serviceUrl": "https://10.0.0.7:9000/content/",
                       "levelTagId": "11111111-2222-4333-8444-555555555555",
                       "levelInfoTagId": "AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE",
                       "requestTimeoutSeconds": 2.5, "connectTimeoutSeconds": 1, "unknown": true})");
     ContentServiceConfig config = LoadContentServiceConfig();
-    EXPECT_EQ(config.serviceUrl, "http://10.0.0.7:9000/content/");
+    EXPECT_EQ(config.serviceUrl, "https://10.0.0.7:9000/content/");
     EXPECT_EQ(config.tags.level, "11111111-2222-4333-8444-555555555555");
     EXPECT_EQ(config.tags.levelInfo, "AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE");
     EXPECT_EQ(config.requestTimeoutMs, 2500);
@@ -69,6 +69,8 @@ TEST_F(Configuration, AnUnusableValueIsLoggedAndKeepsItsDefault) {
         {R"({"serviceUrl": "http://content.example.com"})",
          "serviceUrl must name the service by an IP address"},
         {R"({"serviceUrl": 8080})", "serviceUrl is not a text"},
+        {R"({"serviceUrl": "http://10.0.0.7:9000"})",
+         "serviceUrl uses http:// to 10.0.0.7, which is not this machine"},
         {R"({"levelTagId": "level"})", "levelTagId is not a GUID"},
         {R"({"levelInfoTagId": "d0b7f41b-8a46-438a-bc9c-c2a7358780e"})", "levelInfoTagId is not a GUID"},
         {R"({"requestTimeoutSeconds": 0})", "requestTimeoutSeconds is not a number"},
@@ -93,8 +95,8 @@ TEST_F(Configuration, AnUnusableValueIsLoggedAndKeepsItsDefault) {
 }
 
 TEST(ServiceUrl, OnlyHttpToAnIpAddressIsUsable) {
-    for (const char* good :
-         {"http://127.0.0.1:8080", "https://10.0.0.1", "http://[::1]:9000/base/", "http://192.168.1.20/"})
+    for (const char* good : {"http://127.0.0.1:8080", "https://10.0.0.1", "http://[::1]:9000/base/",
+                             "https://192.168.1.20/", "https://[2001:db8::7]:8443"})
         EXPECT_EQ(ServiceUrlProblem(good), "") << good;
     for (const char* bad :
          {"", "ftp://1.2.3.4", "127.0.0.1:8080", "http://localhost:8080", "http://example.com",
@@ -102,6 +104,29 @@ TEST(ServiceUrl, OnlyHttpToAnIpAddressIsUsable) {
           "http://user:pw@1.2.3.4", "http://1.2.3.4/?q=1", "http://1.2.3.4/#top", "http://[::1",
           "http://[::1]x", "http://1.2.3.4/a b"})
         EXPECT_NE(ServiceUrlProblem(bad), "") << bad;
+}
+
+// The session token travels with every call: plain http:// only to this machine.
+TEST(ServiceUrl, PlainHttpOnlyToALoopbackAddress) {
+    struct Case {
+        const char* url;
+        bool usable;
+    };
+    for (const Case c :
+         {Case{"http://127.0.0.1:8080", true}, Case{"http://127.9.8.7/", true},
+          Case{"http://[::1]:9000", true}, Case{"http://[::ffff:127.0.0.1]:9000", true},
+          Case{"https://10.0.0.1", true}, Case{"https://[fd00::1]", true}, Case{"http://10.0.0.1", false},
+          Case{"http://192.168.1.20:8080/base", false}, Case{"http://128.0.0.1", false},
+          Case{"http://0.0.0.0:8080", false}, Case{"http://[fd00::1]:9000", false},
+          Case{"http://[::ffff:10.0.0.1]", false}, Case{"http://[::]", false}}) {
+        const std::string problem = ServiceUrlProblem(c.url);
+        if (c.usable) {
+            EXPECT_EQ(problem, "") << c.url;
+        } else {
+            EXPECT_NE(problem.find("uses http:// to "), std::string::npos) << c.url << ": " << problem;
+            EXPECT_NE(problem.find("use https://"), std::string::npos) << c.url << ": " << problem;
+        }
+    }
 }
 
 TEST(TagIds, AreGuidTexts) {
