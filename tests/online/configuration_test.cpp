@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "engine/log.h"
@@ -174,6 +175,79 @@ TEST_F(Configuration, AnUnreadableSessionFileKeepsNoSession) {
     }
     sessions.Save("http://127.0.0.1:8080", "fresh");  // replaces the unreadable file
     EXPECT_EQ(sessions.Load("http://127.0.0.1:8080"), "fresh");
+}
+
+// A damaged session file keeps the sessions that can still be read (the player stays the same on
+// those services) and is set aside, renamed with its bytes untouched, with a log line.
+TEST_F(Configuration, ADamagedSessionFileKeepsWhatCanBeReadAndIsSetAside) {
+    const std::string local = "http://127.0.0.1:8080";
+    const std::string other = "https://10.0.0.2:8443";
+    struct Case {
+        std::string text;
+        bool localKept;
+        bool otherKept;
+        std::string problem;  // in the log line
+    };
+    const std::vector<Case> cases = {
+        {R"({"sessions": {"http://127.0.0.1:8080": "local-token", "https://10.0.0.2:8443": "oth)", true,
+         false, "stops being JSON"},
+        {R"({"sessions": {"http://127.0.0.1:8080": 5, "https://10.0.0.2:8443": "other-token"}})", false, true,
+         "not a token"},
+        {R"({"sessions": {"http://127.0.0.1:8080": "bad token\r\nX: 1", "https://10.0.0.2:8443": "other-token"}})",
+         false, true, "a token of a form"},
+        {R"({"sessions": {"http://127.0.0.1:8080": "local-token", "https://10.0.0.2:8443": "other-token"}} trailing)",
+         true, true, "stops being JSON"},
+        {std::string(R"({"sessions": {"http://127.0.0.1:8080": "local-token", "https://10.0.0.2:8443": ")") +
+             "\xff\xfe\"}}",
+         true, false, "stops being JSON"},
+        {"garbage", false, false, "stops being JSON"},
+        {"", false, false, "stops being JSON"},
+        {R"([{"sessions": {}}])", false, false, "not a JSON object"},
+        {R"({"sessions": ["local-token"]})", false, false, "sessions are not an object"},
+        {R"({"tokens": {"http://127.0.0.1:8080": "local-token"}})", false, false, "no sessions object"},
+    };
+    const SessionStore sessions;
+    const std::filesystem::path aside = sessions.path() + ".unreadable";
+    for (const Case& c : cases) {
+        std::filesystem::remove(aside);
+        engine::Log::ClearEntries();
+        std::ofstream(sessions.path(), std::ios::binary) << c.text;
+
+        EXPECT_EQ(sessions.Load(local).has_value(), c.localKept) << c.text;
+        ASSERT_TRUE(std::filesystem::exists(aside)) << c.text;
+        EXPECT_EQ(ReadFile(aside), c.text);
+        EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Warning, "set aside as " + aside.string()))
+            << c.text;
+        EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Warning, c.problem)) << c.text;
+        EXPECT_EQ(sessions.Load(other).has_value(), c.otherKept) << c.text;
+        EXPECT_EQ(engine::Log::Count("set aside"), 1u) << c.text;  // the file written back reads whole
+
+        sessions.Save("http://[::1]:9000", "new-token");  // a new session keeps the ones read
+        EXPECT_EQ(sessions.Load(local).has_value(), c.localKept) << c.text;
+        EXPECT_EQ(sessions.Load(other).has_value(), c.otherKept) << c.text;
+        EXPECT_EQ(sessions.Load("http://[::1]:9000"), "new-token") << c.text;
+        EXPECT_EQ(sessions.Load(local).value_or("local-token"), "local-token") << c.text;
+        EXPECT_EQ(sessions.Load(other).value_or("other-token"), "other-token") << c.text;
+        std::filesystem::remove(sessions.path());
+    }
+
+    // A file set aside earlier is never replaced: the next one takes a name of its own.
+    std::filesystem::remove(aside);
+    std::ofstream(sessions.path()) << "first damage";
+    EXPECT_FALSE(sessions.Load(local).has_value());
+    std::ofstream(sessions.path()) << "second damage";
+    sessions.Save(local, "local-token");  // also a save sets a damaged file aside
+    EXPECT_EQ(ReadFile(aside), "first damage");
+    EXPECT_EQ(ReadFile(aside.string() + ".2"), "second damage");
+    EXPECT_EQ(sessions.Load(local), "local-token");
+
+    // A session file that cannot be read at all (here: a folder in its place) is set aside too.
+    std::filesystem::remove(sessions.path());
+    std::filesystem::create_directory(sessions.path());
+    EXPECT_FALSE(sessions.Load(local).has_value());
+    EXPECT_TRUE(std::filesystem::is_directory(aside.string() + ".3"));
+    sessions.Save(local, "local-token");
+    EXPECT_EQ(sessions.Load(local), "local-token");
 }
 
 }  // namespace
