@@ -441,10 +441,14 @@ TEST(RangeListing, FollowsTheAnswersAndFailsAsAWhole) {
     const protocol::ContentPage page = listing.Get();
     EXPECT_EQ(player.CallCount(MemoryContentService::Operation::ListContentItems), 3u);
     EXPECT_EQ(page.total, 251);
-    ASSERT_EQ(page.results.size(), 229u);  // "Item 140" came twice and is listed once
+    // The new item arrived between the second and the third request: the third one listed
+    // "Item 40" again, which is kept once.
+    ASSERT_EQ(page.results.size(), 229u);
     EXPECT_EQ(page.results.front().name, "Item 239");
     EXPECT_EQ(page.results[99].name, "Item 140");
     EXPECT_EQ(page.results[100].name, "Item 139");
+    EXPECT_EQ(page.results[199].name, "Item 40");
+    EXPECT_EQ(page.results[200].name, "Item 39");
     EXPECT_EQ(page.results.back().name, "Item 11");
 
     player.SetLatencyFrames(0);
