@@ -17,3 +17,6 @@ function(vantorra_warnings target)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
 endfunction()
+
+# The version every program reports with --version.
+add_compile_definitions(VANTORRA_VERSION="${PROJECT_VERSION}")

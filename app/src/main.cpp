@@ -1,13 +1,15 @@
 // vantorra: the game.
 //   vantorra [--headless] [--scene NAME | --level TITLE | --play PATH.json] [--frames N] [--screenshot
 //   FILE.png]
+//   vantorra --help | --version
 // --level starts the built-in level of that title; --play starts a level file straight away (a
 // copy is played, so the player's own and imported levels stay as they are). Without any of the
 // three the game opens its first scene (the main menu, or the first built-in level while there is
 // no menu).
-// Without --headless the game opens a window (540 x 960, resizable) with OpenGL and sound.
-// --headless runs the frames with the null renderer and null audio. --screenshot renders
-// offscreen (no display needed) with frames of exactly 1/60 s and writes the last frame as a PNG.
+// Without --headless the game opens a window (540 x 960, resizable) with OpenGL and sound; with no
+// display to show it on, it says so and exits 1 (xvfb-run gives one). --headless runs the frames
+// with the null renderer and null audio. --screenshot renders offscreen (no display needed) with
+// frames of exactly 1/60 s and writes the last frame as a PNG.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -36,13 +38,42 @@ struct Options {
     std::string screenshot;
 };
 
+constexpr const char* kUsage =
+    "usage: vantorra [--headless] [--scene NAME | --level TITLE | --play PATH.json] [--frames N]\n"
+    "                [--screenshot FILE.png]\n"
+    "       vantorra --help | --version\n";
+
+constexpr const char* kHelp =
+    "\n"
+    "Starts the game in a window with sound, at the main menu unless a scene or level is chosen.\n"
+    "  --scene NAME          start the scene NAME\n"
+    "  --level TITLE         start the built-in level of that title\n"
+    "  --play PATH.json      play a level file straight away (a copy of it)\n"
+    "  --frames N            stop after N frames\n"
+    "  --headless            run the frames without a window, renderer or sound (600 frames unless\n"
+    "                        --frames says otherwise)\n"
+    "  --screenshot FILE.png render offscreen (no display needed) and write the last frame as a PNG\n"
+    "  --help                show this help\n"
+    "  --version             show the version\n"
+    "\n"
+    "A window needs a display ($DISPLAY or $WAYLAND_DISPLAY); without one, run the game under\n"
+    "xvfb-run, or use --headless or --screenshot. Levels, preferences and the log (vantorra.log)\n"
+    "are kept in the persistent data folder, or in $VANTORRA_DATA_DIR when it is set.\n";
+
 int Usage(const char* message) {
-    std::fprintf(stderr,
-                 "vantorra: %s\nusage: vantorra [--headless] [--scene NAME | --level TITLE | --play "
-                 "PATH.json] [--frames N] "
-                 "[--screenshot FILE.png]\n",
-                 message);
+    std::fprintf(stderr, "vantorra: %s\n%s(vantorra --help explains the options)\n", message, kUsage);
     return 2;
+}
+
+int NoDisplay() {
+    std::fputs(
+        "vantorra: no display found ($DISPLAY and $WAYLAND_DISPLAY are not set), so the game window\n"
+        "cannot be shown. Start it on a desktop, or:\n"
+        "  xvfb-run -a ./run                               with a virtual display\n"
+        "  ./run --headless --scene NAME --frames N        without a window\n"
+        "  ./run --screenshot FILE.png                     render one frame offscreen\n",
+        stderr);
+    return 1;
 }
 
 int RunHeadless(const Options& options) {
@@ -98,7 +129,14 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        if (arg == "--headless") {
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            std::fputs(kHelp, stdout);
+            return 0;
+        } else if (arg == "--version") {
+            std::puts("vantorra " VANTORRA_VERSION);
+            return 0;
+        } else if (arg == "--headless") {
             options.headless = true;
         } else if (arg == "--scene") {
             const char* v = value();
@@ -130,6 +168,7 @@ int main(int argc, char** argv) {
     if (!options.screenshot.empty() && options.frames < 0) options.frames = 1;
     if (options.frames == 0 && !options.screenshot.empty())
         return Usage("--screenshot needs at least one frame");
+    if (!options.headless && options.screenshot.empty() && !engine::HasDisplay()) return NoDisplay();
 
     engine::Log::OpenFile(engine::paths::PersistentDataPath() + "vantorra.log");
     vantorra::content::RegisterScenes();

@@ -4,6 +4,7 @@
 //                                  exits 1 at the first bad file with the file, member and line
 //   vantorra-level format FILE     writes the file's record to standard output exactly as the game
 //                                  would save it
+//   vantorra-level --help | --version
 
 #include <cstdio>
 #include <exception>
@@ -22,7 +23,17 @@ using vantorra::LevelStore;
 
 constexpr const char* kUsage =
     "usage: vantorra-level check FILE...\n"
-    "       vantorra-level format FILE\n";
+    "       vantorra-level format FILE\n"
+    "       vantorra-level --help | --version\n";
+
+constexpr const char* kHelp =
+    "\n"
+    "Checks level files and writes them in the game's own layout.\n"
+    "  check FILE...   one line per file: name, cells, objects, text length, progress key;\n"
+    "                  exits 1 at the first bad file with the file, member and line\n"
+    "  format FILE     writes the file's record to standard output exactly as the game saves it\n"
+    "  --help          shows this help\n"
+    "  --version       shows the version\n";
 
 int Fail(const std::string& path, const std::string& message) {
     std::fprintf(stderr, "vantorra-level: %s: %s\n", path.c_str(), message.c_str());
@@ -77,6 +88,15 @@ int Format(const std::string& path) {
 
 int main(int argc, char** argv) {
     std::string_view command = argc > 1 ? argv[1] : "";
+    if ((command == "--help" || command == "-h") && argc == 2) {
+        std::fputs(kUsage, stdout);
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    if (command == "--version" && argc == 2) {
+        std::puts("vantorra-level " VANTORRA_VERSION);
+        return 0;
+    }
     try {
         if (command == "check" && argc > 2) return Check(argc - 2, argv + 2);
         if (command == "format" && argc == 3) return Format(argv[2]);

@@ -83,7 +83,9 @@ bool IsGuidText(std::string_view text) {
 
 std::string ServiceUrlProblem(std::string_view url) {
     std::string_view rest;
-    if (url.starts_with("http://")) {
+    const bool plain = url.starts_with("http://");
+    bool loopback = false;
+    if (plain) {
         rest = url.substr(7);
     } else if (url.starts_with("https://")) {
         rest = url.substr(8);
@@ -112,6 +114,8 @@ std::string ServiceUrlProblem(std::string_view url) {
         in6_addr address{};
         if (inet_pton(AF_INET6, std::string(host).c_str(), &address) != 1)
             return "must name the service by an IP address";
+        const bool mappedLoopback = IN6_IS_ADDR_V4MAPPED(&address) && address.s6_addr[12] == 127;
+        loopback = IN6_IS_ADDR_LOOPBACK(&address) || mappedLoopback;
     } else {
         if (const std::size_t colon = authority.find(':'); colon != std::string_view::npos) {
             host = authority.substr(0, colon);
@@ -121,6 +125,7 @@ std::string ServiceUrlProblem(std::string_view url) {
         in_addr address{};
         if (inet_pton(AF_INET, std::string(host).c_str(), &address) != 1)
             return "must name the service by an IP address";
+        loopback = (ntohl(address.s_addr) >> 24) == 127;
     }
     if (hasPort) {
         if (port.size() > 5) return "has a port outside 1 to 65535";
@@ -131,6 +136,11 @@ std::string ServiceUrlProblem(std::string_view url) {
         }
         if (number < 1 || number > 65535) return "has a port outside 1 to 65535";
     }
+    // Every call carries the player's session token: unencrypted it may only go to this machine.
+    if (plain && !loopback)
+        return "uses http:// to " + std::string(host) +
+               ", which is not this machine: the session token would cross the network unencrypted; "
+               "use https://, or http:// only to a loopback address (127.0.0.1, [::1])";
     return {};
 }
 

@@ -85,10 +85,18 @@ engine::Async<void> Done() {
     return source.GetAsync();
 }
 
+// What is wrong with the configured address, naming the setting that holds it ("" when usable).
+std::string ConfigurationProblem(const std::string& serviceUrl) {
+    const std::string problem = ServiceUrlProblem(serviceUrl);
+    if (problem.empty()) return {};
+    return "(serviceUrl in " + std::string(kContentSettingsFileName) + ", or $" +
+           std::string(kContentUrlVariable) + ") " + problem;
+}
+
 }  // namespace
 
 HttpContentService::HttpContentService(ContentServiceConfig config)
-    : config_(std::move(config)), configurationProblem_(ServiceUrlProblem(config_.serviceUrl)) {
+    : config_(std::move(config)), configurationProblem_(ConfigurationProblem(config_.serviceUrl)) {
     baseUrl_ = config_.serviceUrl;
     while (!baseUrl_.empty() && baseUrl_.back() == '/') baseUrl_.pop_back();
 }

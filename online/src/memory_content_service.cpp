@@ -78,7 +78,7 @@ void MemoryContentService::RunDue() {
     }
 }
 
-void MemoryContentService::Poll() {
+void MemoryContentService::PollTransfers() {
     for (Pending& pending : pending_) --pending.due;
     RunDue();
 }

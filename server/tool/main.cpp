@@ -1,5 +1,6 @@
 // vantorra-content-server: the hosted content service as a program.
 //   vantorra-content-server --listen 127.0.0.1:PORT --database sqlite:PATH
+//   vantorra-content-server --help | --version
 // Prints "listening on HOST:PORT" on standard output once it accepts connections. SIGTERM or
 // SIGINT stops it gracefully: no new connections, requests in flight are answered, then it exits 0.
 
@@ -19,12 +20,25 @@
 #include "server/content_server.h"
 #include "server/content_store.h"
 
+namespace {
+
+constexpr const char* kMoreHelp =
+    "  --help                      show this help\n"
+    "  --version                   show the version\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using namespace vantorra::server;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     for (const std::string& argument : arguments) {
         if (argument == "--help" || argument == "-h") {
             std::fputs(CommandLineHelp().c_str(), stdout);
+            std::fputs(kMoreHelp, stdout);
+            return 0;
+        }
+        if (argument == "--version") {
+            std::puts("vantorra-content-server " VANTORRA_VERSION);
             return 0;
         }
     }

@@ -85,6 +85,7 @@ void AudioManager::ChangeGameMusic(const engine::AudioClipRef& clip) {
 void AudioManager::FadeOut() {
     fadeOut = true;
     fadeT = 0.0f;
+    fadeLeft_ = 1.0;
 }
 
 void AudioManager::EnableOneBorder(int which) {
@@ -99,9 +100,16 @@ void AudioManager::Update() {
     if (!fadeOut) return;
     const float k = std::clamp(fadeOutTime * 10.0f * engine::Time::deltaTime, 0.0f, 1.0f);
     if (engine::AudioSource* music = SourceOf(kGameMusic)) music->volume += (0.0f - music->volume) * k;
-    fadeT += (1.0f - fadeT) * k;
-    if (fadeT > 0.999999f) {
+    // The remaining distance to 1 is kept in double precision: near 1 a float progress moves by
+    // less than its own spacing once the step is small (about 200 frames a second and more), so
+    // it would stall short of the end and the fade would never finish. The fade ends in the frame
+    // whose step brings the progress within kFadeEnd of 1, at any frame rate.
+    if (fadeT != static_cast<float>(1.0 - fadeLeft_)) fadeLeft_ = 1.0 - static_cast<double>(fadeT);
+    fadeLeft_ *= 1.0 - static_cast<double>(k);
+    fadeT = static_cast<float>(1.0 - fadeLeft_);
+    if (fadeLeft_ <= kFadeEnd) {
         fadeT = 0.0f;
+        fadeLeft_ = 1.0;
         fadeOut = false;
     }
 }

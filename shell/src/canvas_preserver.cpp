@@ -77,12 +77,19 @@ void CanvasPreserver::Update() {
         if (t == 1.0f) {
             fadeStage = 2;
             fadeTimer = static_cast<float>(now + delay);
+            // A fade restarted while the last one was uncovering finds the countdown spent:
+            // every covered hold counts the whole delay again.
+            delayer = delay;
         }
     } else if (fadeStage == 2) {
         delayer -= engine::Time::unscaledDeltaTime;
-        if (delayer < 0.0f) {
+        if (delayer >= 0.0f) {
+            SetCover(1.0f, true);
+        } else {
+            // The cover lets presses through only once it has begun to clear: a screen that
+            // still looks covered always takes them.
             const float alpha = 1.0f - t;
-            SetCover(alpha, false);
+            SetCover(alpha, alpha >= 1.0f);
             if (alpha == 0.0f) {
                 fadeStage = 0;
                 delayer = delay;

@@ -33,7 +33,7 @@ void FrameRateManager::SleepMilliseconds(int milliseconds) {
 
 void FrameRateManager::Start() {
     engine::Application::targetFrameRate = MaxRate;  // the platform loop then runs without vsync
-    currentFrameTime = static_cast<float>(realTime());
+    currentFrameTime = realTime();
     StartCoroutine(Limiter());
 }
 
@@ -47,10 +47,10 @@ engine::Routine FrameRateManager::Limiter() {
 void FrameRateManager::LimitFrame() {
     // A rate of 0 or less would make the next frame time infinite: the wait would never end.
     if (!(TargetFrameRate > 0.0f)) return;
-    currentFrameTime += 1.0f / TargetFrameRate;
-    const double sleep = static_cast<double>(currentFrameTime) - realTime() - 0.01;
+    currentFrameTime += 1.0 / static_cast<double>(TargetFrameRate);
+    const double sleep = currentFrameTime - realTime() - 0.01;
     if (sleep > 0.0) sleepMilliseconds(static_cast<int>(sleep * 1000.0));
-    while (realTime() < static_cast<double>(currentFrameTime)) {
+    while (realTime() < currentFrameTime) {
     }
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "engine/log.h"
@@ -41,12 +42,12 @@ TEST_F(Configuration, WithoutSettingsTheServiceDefaultsApply) {
 }
 
 TEST_F(Configuration, TheSettingsFileAndTheEnvironmentSetTheValues) {
-    WriteSettings(R"({"serviceUrl": "http://10.0.0.7:9000/content/",
+    WriteSettings(R"({"serviceUrl": "https://10.0.0.7:9000/content/",
                       "levelTagId": "11111111-2222-4333-8444-555555555555",
                       "levelInfoTagId": "AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE",
                       "requestTimeoutSeconds": 2.5, "connectTimeoutSeconds": 1, "unknown": true})");
     ContentServiceConfig config = LoadContentServiceConfig();
-    EXPECT_EQ(config.serviceUrl, "http://10.0.0.7:9000/content/");
+    EXPECT_EQ(config.serviceUrl, "https://10.0.0.7:9000/content/");
     EXPECT_EQ(config.tags.level, "11111111-2222-4333-8444-555555555555");
     EXPECT_EQ(config.tags.levelInfo, "AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE");
     EXPECT_EQ(config.requestTimeoutMs, 2500);
@@ -69,6 +70,8 @@ TEST_F(Configuration, AnUnusableValueIsLoggedAndKeepsItsDefault) {
         {R"({"serviceUrl": "http://content.example.com"})",
          "serviceUrl must name the service by an IP address"},
         {R"({"serviceUrl": 8080})", "serviceUrl is not a text"},
+        {R"({"serviceUrl": "http://10.0.0.7:9000"})",
+         "serviceUrl uses http:// to 10.0.0.7, which is not this machine"},
         {R"({"levelTagId": "level"})", "levelTagId is not a GUID"},
         {R"({"levelInfoTagId": "d0b7f41b-8a46-438a-bc9c-c2a7358780e"})", "levelInfoTagId is not a GUID"},
         {R"({"requestTimeoutSeconds": 0})", "requestTimeoutSeconds is not a number"},
@@ -93,8 +96,8 @@ TEST_F(Configuration, AnUnusableValueIsLoggedAndKeepsItsDefault) {
 }
 
 TEST(ServiceUrl, OnlyHttpToAnIpAddressIsUsable) {
-    for (const char* good :
-         {"http://127.0.0.1:8080", "https://10.0.0.1", "http://[::1]:9000/base/", "http://192.168.1.20/"})
+    for (const char* good : {"http://127.0.0.1:8080", "https://10.0.0.1", "http://[::1]:9000/base/",
+                             "https://192.168.1.20/", "https://[2001:db8::7]:8443"})
         EXPECT_EQ(ServiceUrlProblem(good), "") << good;
     for (const char* bad :
          {"", "ftp://1.2.3.4", "127.0.0.1:8080", "http://localhost:8080", "http://example.com",
@@ -102,6 +105,29 @@ TEST(ServiceUrl, OnlyHttpToAnIpAddressIsUsable) {
           "http://user:pw@1.2.3.4", "http://1.2.3.4/?q=1", "http://1.2.3.4/#top", "http://[::1",
           "http://[::1]x", "http://1.2.3.4/a b"})
         EXPECT_NE(ServiceUrlProblem(bad), "") << bad;
+}
+
+// The session token travels with every call: plain http:// only to this machine.
+TEST(ServiceUrl, PlainHttpOnlyToALoopbackAddress) {
+    struct Case {
+        const char* url;
+        bool usable;
+    };
+    for (const Case c :
+         {Case{"http://127.0.0.1:8080", true}, Case{"http://127.9.8.7/", true},
+          Case{"http://[::1]:9000", true}, Case{"http://[::ffff:127.0.0.1]:9000", true},
+          Case{"https://10.0.0.1", true}, Case{"https://[fd00::1]", true}, Case{"http://10.0.0.1", false},
+          Case{"http://192.168.1.20:8080/base", false}, Case{"http://128.0.0.1", false},
+          Case{"http://0.0.0.0:8080", false}, Case{"http://[fd00::1]:9000", false},
+          Case{"http://[::ffff:10.0.0.1]", false}, Case{"http://[::]", false}}) {
+        const std::string problem = ServiceUrlProblem(c.url);
+        if (c.usable) {
+            EXPECT_EQ(problem, "") << c.url;
+        } else {
+            EXPECT_NE(problem.find("uses http:// to "), std::string::npos) << c.url << ": " << problem;
+            EXPECT_NE(problem.find("use https://"), std::string::npos) << c.url << ": " << problem;
+        }
+    }
 }
 
 TEST(TagIds, AreGuidTexts) {
@@ -149,6 +175,79 @@ TEST_F(Configuration, AnUnreadableSessionFileKeepsNoSession) {
     }
     sessions.Save("http://127.0.0.1:8080", "fresh");  // replaces the unreadable file
     EXPECT_EQ(sessions.Load("http://127.0.0.1:8080"), "fresh");
+}
+
+// A damaged session file keeps the sessions that can still be read (the player stays the same on
+// those services) and is set aside, renamed with its bytes untouched, with a log line.
+TEST_F(Configuration, ADamagedSessionFileKeepsWhatCanBeReadAndIsSetAside) {
+    const std::string local = "http://127.0.0.1:8080";
+    const std::string other = "https://10.0.0.2:8443";
+    struct Case {
+        std::string text;
+        bool localKept;
+        bool otherKept;
+        std::string problem;  // in the log line
+    };
+    const std::vector<Case> cases = {
+        {R"({"sessions": {"http://127.0.0.1:8080": "local-token", "https://10.0.0.2:8443": "oth)", true,
+         false, "stops being JSON"},
+        {R"({"sessions": {"http://127.0.0.1:8080": 5, "https://10.0.0.2:8443": "other-token"}})", false, true,
+         "not a token"},
+        {R"({"sessions": {"http://127.0.0.1:8080": "bad token\r\nX: 1", "https://10.0.0.2:8443": "other-token"}})",
+         false, true, "a token of a form"},
+        {R"({"sessions": {"http://127.0.0.1:8080": "local-token", "https://10.0.0.2:8443": "other-token"}} trailing)",
+         true, true, "stops being JSON"},
+        {std::string(R"({"sessions": {"http://127.0.0.1:8080": "local-token", "https://10.0.0.2:8443": ")") +
+             "\xff\xfe\"}}",
+         true, false, "stops being JSON"},
+        {"garbage", false, false, "stops being JSON"},
+        {"", false, false, "stops being JSON"},
+        {R"([{"sessions": {}}])", false, false, "not a JSON object"},
+        {R"({"sessions": ["local-token"]})", false, false, "sessions are not an object"},
+        {R"({"tokens": {"http://127.0.0.1:8080": "local-token"}})", false, false, "no sessions object"},
+    };
+    const SessionStore sessions;
+    const std::filesystem::path aside = sessions.path() + ".unreadable";
+    for (const Case& c : cases) {
+        std::filesystem::remove(aside);
+        engine::Log::ClearEntries();
+        std::ofstream(sessions.path(), std::ios::binary) << c.text;
+
+        EXPECT_EQ(sessions.Load(local).has_value(), c.localKept) << c.text;
+        ASSERT_TRUE(std::filesystem::exists(aside)) << c.text;
+        EXPECT_EQ(ReadFile(aside), c.text);
+        EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Warning, "set aside as " + aside.string()))
+            << c.text;
+        EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Warning, c.problem)) << c.text;
+        EXPECT_EQ(sessions.Load(other).has_value(), c.otherKept) << c.text;
+        EXPECT_EQ(engine::Log::Count("set aside"), 1u) << c.text;  // the file written back reads whole
+
+        sessions.Save("http://[::1]:9000", "new-token");  // a new session keeps the ones read
+        EXPECT_EQ(sessions.Load(local).has_value(), c.localKept) << c.text;
+        EXPECT_EQ(sessions.Load(other).has_value(), c.otherKept) << c.text;
+        EXPECT_EQ(sessions.Load("http://[::1]:9000"), "new-token") << c.text;
+        EXPECT_EQ(sessions.Load(local).value_or("local-token"), "local-token") << c.text;
+        EXPECT_EQ(sessions.Load(other).value_or("other-token"), "other-token") << c.text;
+        std::filesystem::remove(sessions.path());
+    }
+
+    // A file set aside earlier is never replaced: the next one takes a name of its own.
+    std::filesystem::remove(aside);
+    std::ofstream(sessions.path()) << "first damage";
+    EXPECT_FALSE(sessions.Load(local).has_value());
+    std::ofstream(sessions.path()) << "second damage";
+    sessions.Save(local, "local-token");  // also a save sets a damaged file aside
+    EXPECT_EQ(ReadFile(aside), "first damage");
+    EXPECT_EQ(ReadFile(aside.string() + ".2"), "second damage");
+    EXPECT_EQ(sessions.Load(local), "local-token");
+
+    // A session file that cannot be read at all (here: a folder in its place) is set aside too.
+    std::filesystem::remove(sessions.path());
+    std::filesystem::create_directory(sessions.path());
+    EXPECT_FALSE(sessions.Load(local).has_value());
+    EXPECT_TRUE(std::filesystem::is_directory(aside.string() + ".3"));
+    sessions.Save(local, "local-token");
+    EXPECT_EQ(sessions.Load(local), "local-token");
 }
 
 }  // namespace

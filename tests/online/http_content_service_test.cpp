@@ -23,7 +23,8 @@
 namespace vantorra::online::testing {
 namespace {
 
-ServiceError FailureOf(engine::World& world, const engine::Async<std::string>& async) {
+template <class T>
+ServiceError FailureOf(engine::World& world, const engine::Async<T>& async) {
     EXPECT_TRUE(StepUntil(world, [&] { return async.done(); })) << "no result in time";
     return RefusalOf(async);
 }
@@ -161,6 +162,27 @@ TEST_F(HttpClientTest, AnAddressThatIsNoIpLiteralIsRefused) {
     ASSERT_TRUE(init.failed());
     EXPECT_THROW(init.Get(), ServiceError);
     EXPECT_EQ(FailureOf(game, service.SignInAnonymously()).code(), "bad_configuration");
+}
+
+// A plain http:// address that is not this machine would carry the session token unencrypted:
+// nothing is sent, and the failure names the setting.
+TEST_F(HttpClientTest, PlainHttpToAnotherMachineSendsNothing) {
+    engine::World game;
+    ContentServiceConfig config;
+    config.serviceUrl = "http://10.1.2.3:8080";
+    SessionStore().Save(config.serviceUrl, "kept-token");
+    auto* service = static_cast<HttpContentService*>(
+        &ContentServiceSystem::Install(std::make_unique<HttpContentService>(config)));
+    const engine::Async<std::string> signIn = service->SignInAnonymously();
+    const engine::Async<protocol::ContentPage> listing = service->ListContentItems();
+    EXPECT_EQ(service->pendingRequests(), 0u);
+    for (const ServiceError& error : {FailureOf(game, signIn), FailureOf(game, listing)}) {
+        EXPECT_EQ(error.code(), "bad_configuration");
+        EXPECT_NE(error.message().find("serviceUrl in content_service.json, or $VANTORRA_CONTENT_URL"),
+                  std::string::npos)
+            << error.message();
+        EXPECT_NE(error.message().find("uses http:// to 10.1.2.3"), std::string::npos) << error.message();
+    }
 }
 
 TEST_F(HttpClientTest, TransfersEndWithAnAnswerOrAFailureOfTheirKind) {

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <sstream>
 
 #include "online/http_content_service.h"
 #include "online/level_info.h"
 #include "online/memory_content_service.h"
+#include "online/search_listing.h"
 #include "online_test_support.h"
 
 namespace vantorra::online::testing {
@@ -179,6 +182,66 @@ TEST_P(ServiceBehaviour, TagsAndSearchNarrowTheListing) {
     }
 }
 
+// The online search lists page p of 15 entries from offset 15p with the limit 15(p + 1). The
+// service answers at most 100 items a request (a larger limit is refused), so from page 6 on the
+// page is listed in several requests within that maximum.
+TEST_P(ServiceBehaviour, SearchPagesAreListedWithinTheServiceMaximum) {
+    ContentService& player = NewPlayer();
+    constexpr int kItems = 420;
+    const auto name = [](int i) {
+        char text[32];
+        std::snprintf(text, sizeof text, "Tower %03d", i);
+        return std::string(text);
+    };
+    for (int i = 0; i < kItems; ++i)
+        Create(player, name(i), i % 2 == 0 ? "lava" : "ice", {tags_.levelInfo}, LevelInfoTextFor(name(i)));
+    Create(player, "Level file", "lava", {tags_.level}, LevelFileText("Level file"));  // not an info item
+
+    EXPECT_EQ(Refusal(player.ListContentItems(SearchPageListing(6, 15, tags_, ""))).code(), "bad_request");
+
+    struct Case {
+        int page;
+        std::string filter;
+        int first;  // position of the page's first entry among the matching items, newest first
+        int count;
+        int total;
+        std::vector<std::pair<int, int>> requests;  // offset and limit of each request
+    };
+    const std::vector<Case> cases = {
+        {0, "", 0, 15, kItems, {{0, 15}}},
+        {6, "", 90, 105, kItems, {{90, 100}, {190, 5}}},
+        {20, "", 300, 120, kItems, {{300, 100}, {400, 100}}},  // ends at the end of the list
+        {6, " \t ", 90, 105, kItems, {{90, 100}, {190, 5}}},   // white space only: no search
+        {6, "lava", 90, 105, kItems / 2, {{90, 100}, {190, 5}}},
+        {20, "lava", 0, 0, kItems / 2, {{300, 100}}},
+    };
+    auto* memory = dynamic_cast<MemoryContentService*>(&player);
+    for (const Case& c : cases) {
+        const std::string label = "page " + std::to_string(c.page) + " \"" + c.filter + "\"";
+        const std::size_t callsBefore = memory ? memory->calls().size() : 0;
+        const protocol::ContentPage page =
+            Wait(player.ListContentRange(SearchPageListing(c.page, 15, tags_, c.filter)));
+        EXPECT_EQ(page.offset, 15 * c.page) << label;
+        EXPECT_EQ(page.limit, 15 * (c.page + 1)) << label;
+        EXPECT_EQ(page.total, c.total) << label;
+        std::vector<std::string> expected;
+        for (int k = c.first; k < c.first + c.count; ++k)
+            expected.push_back(c.filter == "lava" ? name(kItems - 2 - 2 * k) : name(kItems - 1 - k));
+        std::vector<std::string> names;
+        for (const protocol::ContentItem& item : page.results) names.push_back(item.name);
+        EXPECT_EQ(names, expected) << label;
+        if (!memory) continue;
+        std::vector<std::pair<int, int>> requests;
+        for (std::size_t i = callsBefore; i < memory->calls().size(); ++i) {
+            const MemoryContentService::Call& call = memory->calls()[i];
+            EXPECT_EQ(call.listing.tagIds, std::vector<std::string>{tags_.levelInfo}) << label;
+            EXPECT_EQ(call.listing.search.has_value(), c.filter == "lava") << label;
+            requests.emplace_back(call.listing.offset.value_or(-1), call.listing.limit.value_or(-1));
+        }
+        EXPECT_EQ(requests, c.requests) << label;
+    }
+}
+
 TEST_P(ServiceBehaviour, PrivateItemsOfOthersDoNotExist) {
     ContentService& owner = NewPlayer();
     ContentService& other = NewPlayer();
@@ -336,6 +399,65 @@ TEST_P(ServiceBehaviour, AnIdentifierNeverReachesAnotherEndpoint) {
         EXPECT_EQ(Refusal(player.DeleteContentItem(id)).code(), "not_found") << id;
     }
     EXPECT_EQ(Wait(player.ListContentItems()).total, 1);
+}
+
+// A range listing sends its next request once the one before has answered, takes an item the
+// list shifted into both requests once, and fails as a whole when one request fails.
+TEST(RangeListing, FollowsTheAnswersAndFailsAsAWhole) {
+    auto store = std::make_shared<MemoryContentStore>();
+    MemoryContentService player(store);
+    for (int i = 0; i < 250; ++i) {
+        std::istringstream data("bytes");
+        player.CreateContentItem({"Item " + std::to_string(i), "", "", true, {}}, data);
+    }
+    ListContentOptions wide;
+    wide.offset = 10;
+    wide.limit = 230;
+
+    player.SetLatencyFrames(2);
+    engine::Async<protocol::ContentPage> listing = player.ListContentRange(wide);
+    EXPECT_EQ(player.CallCount(MemoryContentService::Operation::ListContentItems), 1u);
+    player.Poll();
+    player.Poll();  // the first answer: the second request goes out
+    EXPECT_FALSE(listing.done());
+    EXPECT_EQ(player.CallCount(MemoryContentService::Operation::ListContentItems), 2u);
+    {
+        std::istringstream data("bytes");  // a new item shifts the rest of the list by one
+        player.CreateContentItem({"Newest", "", "", true, {}}, data);
+    }
+    for (int i = 0; i < 6 && !listing.done(); ++i) player.Poll();
+    ASSERT_TRUE(listing.done());
+    const protocol::ContentPage page = listing.Get();
+    EXPECT_EQ(player.CallCount(MemoryContentService::Operation::ListContentItems), 3u);
+    EXPECT_EQ(page.total, 251);
+    // The new item arrived between the second and the third request: the third one listed
+    // "Item 40" again, which is kept once.
+    ASSERT_EQ(page.results.size(), 229u);
+    EXPECT_EQ(page.results.front().name, "Item 239");
+    EXPECT_EQ(page.results[99].name, "Item 140");
+    EXPECT_EQ(page.results[100].name, "Item 139");
+    EXPECT_EQ(page.results[199].name, "Item 40");
+    EXPECT_EQ(page.results[200].name, "Item 39");
+    EXPECT_EQ(page.results.back().name, "Item 11");
+
+    player.SetLatencyFrames(0);
+    player.FailNext(MemoryContentService::Operation::ListContentItems,
+                    ServiceError("rate_limited", "slow down", 429));  // the first request
+    listing = player.ListContentRange(wide);
+    ASSERT_TRUE(listing.failed());
+    try {
+        listing.Get();
+    } catch (const ServiceError& error) {
+        EXPECT_EQ(error.code(), "rate_limited");
+    }
+    player.FailWhen([](const MemoryContentService::Call& call) -> std::optional<ServiceError> {
+        if (call.operation == MemoryContentService::Operation::ListContentItems && call.listing.offset == 110)
+            return ServiceError("unavailable", "down", 503);
+        return std::nullopt;
+    });
+    listing = player.ListContentRange(wide);  // the second request fails
+    ASSERT_TRUE(listing.failed());
+    EXPECT_THROW(listing.Get(), ServiceError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ServiceBehaviour, ::testing::Values(Backend::Memory, Backend::Http),

@@ -175,6 +175,37 @@ TEST_F(AudioManagerTest, FadeOutIsExponentialAndEnds) {
     EXPECT_EQ(music->volume, left);  // stays until a caller sets it
 }
 
+// The fade ends after the same time at every frame rate: ln(10^6) / 5 = 2.76 s of frames with
+// the step 5 x frame time, and then leaves alone a volume the caller sets. Near the end a
+// single-precision progress moves by less than its own spacing at high rates.
+TEST_F(AudioManagerTest, FadeOutEndsAtAnyFrameRate) {
+    for (const int fps : {30, 60, 240, 1000}) {
+        AudioManager* audio = Make(LevelSounds());
+        const double dt = 1.0 / fps;
+        world.Step(dt);
+        engine::AudioSource* music = audio->SourceOf("GameMusic");
+        music->volume = 1.0f;
+        audio->FadeOut();
+        const double expected = std::ceil(std::log(1e-6) / std::log(1.0 - 5.0 / fps));  // frames
+        int frames = 0;
+        while (audio->fadeOut && frames < 10 * fps) {
+            world.Step(dt);
+            ++frames;
+        }
+        EXPECT_FALSE(audio->fadeOut) << fps << " fps";
+        EXPECT_NEAR(frames, expected, 1.0) << fps << " fps";
+        EXPECT_NEAR(frames * dt, 2.7, 0.2) << fps << " fps";
+        EXPECT_EQ(audio->fadeT, 0.0f) << fps << " fps";
+        EXPECT_LT(music->volume, 2e-6f) << fps << " fps";
+
+        audio->ChangeClipVolume("GameMusic", 0.8f);
+        world.StepFrames(fps, dt);
+        EXPECT_EQ(music->volume, 0.8f) << fps << " fps";
+        engine::Destroy(audio->gameObject());
+        world.Step(dt);
+    }
+}
+
 TEST_F(AudioManagerTest, EnableOneBorderShowsTheChosenFrame) {
     AudioManager* audio = Make({});
     std::vector<GameObject*> frames;

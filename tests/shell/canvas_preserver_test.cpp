@@ -181,6 +181,33 @@ TEST_F(CarrierTest, CoverSwallowsPressesWhileCovering) {
     EXPECT_EQ(gMenuPresses, 3);
 }
 
+// A caller may start a fade at any time, also while the last one is uncovering: the new fade
+// covers the screen again, holds it for the whole delay and swallows presses until it clears.
+TEST_F(CarrierTest, AFadeRestartedWhileUncoveringHoldsTheCoverAgain) {
+    carrier->StartFade();
+    StepFor(0.5 + 0.3 + 0.125);  // covered, held, a quarter uncovered
+    ASSERT_EQ(carrier->fadeStage, 2);
+    ASSERT_LT(carrier->coverAlpha(), 1.0f);
+    ASSERT_LT(carrier->delayer, 0.0f);
+
+    carrier->StartFade();
+    StepFor(0.5);
+    ASSERT_EQ(carrier->fadeStage, 2);
+    EXPECT_EQ(carrier->coverAlpha(), 1.0f);
+    for (int frame = 0; frame * kFrame < 0.3 - kFrame; ++frame) {
+        world.Step(kFrame);
+        EXPECT_EQ(carrier->coverAlpha(), 1.0f) << "held frame " << frame;
+        EXPECT_FALSE(engine::ui_testing::Click("PlayBtn")) << "held frame " << frame;
+    }
+    EXPECT_EQ(gMenuPresses, 0);
+    StepFor(2 * kFrame + 0.25);
+    EXPECT_NEAR(carrier->coverAlpha(), 0.5f, 2 * 2 * kFrame);
+    EXPECT_TRUE(engine::ui_testing::Click("PlayBtn"));
+    StepFor(0.25 + kFrame);
+    EXPECT_EQ(carrier->fadeStage, 0);
+    EXPECT_EQ(carrier->delayer, carrier->delay);
+}
+
 TEST_F(CarrierTest, ClickVolumeFollowsTheMusicSwitch) {
     engine::AudioSource* click = carrier->clickSound.get();
     ASSERT_NE(click, nullptr);

@@ -336,6 +336,24 @@ TEST_F(Services, FrameLimiterSleepsThenWaitsToTheNextFrameTime) {
     engine::Application::targetFrameRate = -1;
 }
 
+// The limiter holds its rate however long the game has run: 120 frames at 120 fps take one second
+// of real time after ten seconds, after 4.5 hours and after 100 hours of play.
+TEST_F(Services, FrameLimiterHoldsItsRateAfterHoursOfPlay) {
+    for (const double startedAt : {10.0, 4.5 * 3600.0, 100.0 * 3600.0}) {
+        double now = startedAt;
+        auto* limiter = world.CreateGameObject("FrameRate")->AddComponent<vantorra::FrameRateManager>();
+        limiter->realTime = [&] { return now += 1e-6; };
+        limiter->sleepMilliseconds = [&](int ms) { now += ms / 1000.0; };
+        Frame();  // start-up: the first frame time is now
+        const double first = now;
+        for (int frame = 0; frame < 120; ++frame) limiter->LimitFrame();
+        EXPECT_NEAR(now - first, 1.0, 1e-3) << "after " << startedAt << " s";
+        engine::Destroy(limiter->gameObject());
+        Frame();
+    }
+    engine::Application::targetFrameRate = -1;
+}
+
 TEST_F(Services, FpsCounterAveragesAndRefreshesEveryTwentyOneFrames) {
     auto* counter = world.CreateGameObject("FPS")->AddComponent<vantorra::FPScounter>();
     counter->noText = world.CreateGameObject("FpsText")->AddComponent<engine::Text>();

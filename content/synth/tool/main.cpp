@@ -1,4 +1,5 @@
 // vantorra-synth OUTDIR: writes the game's generated music, sounds and audio_manifest.json.
+// vantorra-synth --help | --version
 
 #include <chrono>
 #include <cstdio>
@@ -8,8 +9,20 @@
 #include "synth/generate.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTDIR\n", argv[0]);
+    const std::string first = argc > 1 ? argv[1] : "";
+    if (argc == 2 && (first == "--help" || first == "-h")) {
+        std::puts(
+            "usage: vantorra-synth OUTDIR\n"
+            "       vantorra-synth --help | --version\n"
+            "Writes the game's generated music and sounds and audio_manifest.json into OUTDIR.");
+        return 0;
+    }
+    if (argc == 2 && first == "--version") {
+        std::puts("vantorra-synth " VANTORRA_VERSION);
+        return 0;
+    }
+    if (argc != 2 || first.starts_with("-")) {
+        std::fprintf(stderr, "usage: vantorra-synth OUTDIR\n       vantorra-synth --help | --version\n");
         return 2;
     }
     try {

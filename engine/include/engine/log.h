@@ -1,6 +1,7 @@
 #pragma once
 // The framework's log. Every line goes to stderr, to a bounded log file in the persistent data
-// folder (once `Log::OpenFile` was called) and to an in-memory buffer that tests read.
+// folder (once `Log::OpenFile` was called) and to an in-memory buffer that tests read; Debug
+// lines (what libraries report that the player need not see) skip stderr.
 
 #include <cstddef>
 #include <string>
@@ -9,7 +10,7 @@
 
 namespace engine {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Debug, Info, Warning, Error };
 
 struct LogEntry {
     LogLevel level;
@@ -18,6 +19,8 @@ struct LogEntry {
 
 class Log {
    public:
+    // Only to the log file and the buffer.
+    static void Debug(std::string_view message);
     static void Info(std::string_view message);
     static void Warning(std::string_view message);
     static void Error(std::string_view message);

@@ -56,6 +56,11 @@ class Window {
 // set. Returns true when the offscreen driver is (now) chosen.
 bool UseOffscreenDriverWithoutDisplay();
 
+// Whether a window can be shown: a display is set ($DISPLAY or $WAYLAND_DISPLAY), or
+// SDL_VIDEODRIVER names the video driver to use (the user's own choice, "offscreen" included).
+// Without either, SDL would pick a driver that shows nothing.
+bool HasDisplay();
+
 struct RunOptions {
     long frames = -1;            // -1: until the application quits
     std::string screenshot;      // when set: a PNG of the last frame is written there

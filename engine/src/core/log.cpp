@@ -30,6 +30,8 @@ LogState& State() {
 
 const char* LevelName(LogLevel level) {
     switch (level) {
+        case LogLevel::Debug:
+            return "debug";
         case LogLevel::Info:
             return "info";
         case LogLevel::Warning:
@@ -51,6 +53,7 @@ void RotateIfFull(LogState& s) {
 
 }  // namespace
 
+void Log::Debug(std::string_view message) { Write(LogLevel::Debug, message); }
 void Log::Info(std::string_view message) { Write(LogLevel::Info, message); }
 void Log::Warning(std::string_view message) { Write(LogLevel::Warning, message); }
 void Log::Error(std::string_view message) { Write(LogLevel::Error, message); }
@@ -59,7 +62,7 @@ void Log::Write(LogLevel level, std::string_view message) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     std::string line = std::string("[") + LevelName(level) + "] " + std::string(message) + "\n";
-    if (s.stderrEnabled) std::cerr << line << std::flush;
+    if (s.stderrEnabled && level != LogLevel::Debug) std::cerr << line << std::flush;
     if (s.file.is_open()) {
         s.file << line << std::flush;
         s.fileBytes += line.size();

@@ -31,6 +31,14 @@ int PinLoaded(struct dl_phdr_info* info, size_t, void*) {
 
 }  // namespace
 
+bool HasDisplay() {
+    for (const char* variable : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
 bool UseOffscreenDriverWithoutDisplay() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (driver && *driver) return std::string(driver) == "offscreen";

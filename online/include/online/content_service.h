@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -61,6 +62,9 @@ struct ContentTagIds {
     bool operator==(const ContentTagIds&) const = default;
 };
 
+// The most items the service lists in one answer (its maximum limit).
+inline constexpr std::int32_t kMaxListLimit = protocol::Limits{}.maxListLimit;
+
 // Arguments of a listing; each is sent only when set. No argument at all lists with the service's
 // defaults (newest first, 20 items).
 struct ListContentOptions {
@@ -95,8 +99,17 @@ class ContentService {
     // The signed-in player's identifier; "" before the sign-in has completed.
     virtual std::string PlayerId() const = 0;
 
+    // One listing request: a limit above kMaxListLimit is refused by the service (bad_request).
     virtual engine::Async<protocol::ContentPage> ListContentItems(const ListContentOptions& options) = 0;
     engine::Async<protocol::ContentPage> ListContentItems() { return ListContentItems(ListContentOptions{}); }
+
+    // Lists `options.limit` items from `options.offset` however large the limit: as consecutive
+    // requests of at most kMaxListLimit items, each sent once the one before has answered (from
+    // Poll), ending early at the end of the list. The page holds the asked offset and limit and
+    // the total of the last answer; an item that two requests both list (the list changed in
+    // between) appears once. The first failing request fails the listing. Options without a
+    // limit, or with one a single request can ask for, are one ListContentItems.
+    engine::Async<protocol::ContentPage> ListContentRange(const ListContentOptions& options);
 
     // One item; with includeStatistics its statistics (subscription count) are filled in.
     virtual engine::Async<protocol::ContentItem> GetContentItem(const std::string& contentId,
@@ -124,9 +137,19 @@ class ContentService {
     // The configured tag identifiers of level items and info items.
     virtual const ContentTagIds& tagIds() const = 0;
 
-    // Moves pending work on (network transfers, delivery of results). Called by
-    // ContentServiceSystem at the beginning and the end of every frame; never blocks.
-    virtual void Poll() {}
+    // Moves pending work on (network transfers, delivery of results, the next request of a
+    // range listing). Called by ContentServiceSystem at the beginning and the end of every frame;
+    // never blocks.
+    void Poll();
+
+   protected:
+    // The implementation's part of Poll: transfers and the delivery of results.
+    virtual void PollTransfers() {}
+
+   private:
+    struct RangeListing;
+    // The range listings whose next request waits for an answer.
+    std::vector<std::shared_ptr<RangeListing>> rangeListings_;
 };
 
 }  // namespace vantorra::online

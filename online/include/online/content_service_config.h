@@ -4,7 +4,7 @@
 // The settings file is the persistent data folder + "content_service.json", a JSON object whose
 // members are all optional:
 //
-//   {"serviceUrl": "http://127.0.0.1:8080",
+//   {"serviceUrl": "https://10.0.0.7:8443",
 //    "levelTagId": "716fff19-7c91-4aef-af20-4509807a5e4f",
 //    "levelInfoTagId": "d0b7f41b-8a46-438a-bc9c-c2a7358780e2",
 //    "requestTimeoutSeconds": 30, "connectTimeoutSeconds": 10}
@@ -25,8 +25,10 @@ inline constexpr std::string_view kContentUrlVariable = "VANTORRA_CONTENT_URL";
 inline constexpr std::string_view kDefaultServiceUrl = "http://127.0.0.1:8080";
 
 struct ContentServiceConfig {
-    // "http://" or "https://", an IP address (IPv6 in brackets), an optional port and an optional
-    // base path. A host name is refused: resolving it would start a resolver thread.
+    // "https://" or "http://", an IP address (IPv6 in brackets), an optional port and an optional
+    // base path. A host name is refused: resolving it would start a resolver thread. Plain
+    // http:// only to a loopback address (127.0.0.0/8, ::1): the session token travels with every
+    // call and may not cross a network unencrypted.
     std::string serviceUrl = std::string(kDefaultServiceUrl);
     ContentTagIds tags;
     // Longest time a whole request may take, and a connection attempt within it.
@@ -42,7 +44,8 @@ struct ContentServiceConfig {
 // is reported in the log as an error and that value keeps its default.
 ContentServiceConfig LoadContentServiceConfig();
 
-// Why `url` cannot be the service address ("" when it can).
+// Why `url` cannot be the service address ("" when it can), e.g. "uses http:// to 10.0.0.7,
+// which is not this machine: ...".
 std::string ServiceUrlProblem(std::string_view url);
 
 // A tag identifier's form: 36 characters, hexadecimal digits in groups of 8-4-4-4-12.

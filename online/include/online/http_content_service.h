@@ -39,10 +39,12 @@ class HttpContentService final : public ContentService {
     engine::Async<std::vector<protocol::Tag>> ListTags() override;
 
     const ContentTagIds& tagIds() const override { return config_.tags; }
-    void Poll() override { http_.Poll(); }
 
     const ContentServiceConfig& config() const { return config_; }
     std::size_t pendingRequests() const { return http_.pendingCount(); }
+
+   protected:
+    void PollTransfers() override { http_.Poll(); }
 
    private:
     enum class SignInState { None, Pending, SignedIn };

@@ -117,7 +117,6 @@ class MemoryContentService final : public ContentService {
     engine::Async<std::vector<protocol::Subscription>> ListSubscriptions() override;
     engine::Async<std::vector<protocol::Tag>> ListTags() override;
     const ContentTagIds& tagIds() const override { return store_->tagIds(); }
-    void Poll() override;
 
     // ---- test controls
     MemoryContentStore& store() { return *store_; }
@@ -134,6 +133,9 @@ class MemoryContentService final : public ContentService {
     const std::vector<Call>& calls() const { return calls_; }
     std::size_t CallCount(Operation operation) const;
     std::size_t pendingCount() const { return pending_.size(); }
+
+   protected:
+    void PollTransfers() override;
 
    private:
     struct Pending {

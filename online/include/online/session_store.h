@@ -4,6 +4,12 @@
 // "content_session.json".
 // The player keeps the same account, and with it its uploads and subscriptions, across restarts.
 // Tokens are never logged; errors name the file, never its content.
+//
+// A file that cannot be read entirely (cut short, not JSON, an entry that is not a token, no
+// permission) is set aside, renamed to the file's name + ".unreadable" (".unreadable.2", ... when
+// that name is taken; never deleted nor replaced), with a warning in the log. The sessions that
+// could still be read are kept: Load writes them back as a new file, Save keeps them beside the
+// new one.
 
 #include <optional>
 #include <string>

@@ -56,7 +56,11 @@ class AudioManager : public engine::Component {
     void ChangeClipVolume(std::string_view name, float volume);
     // Gives the "GameMusic" source this clip; MusicName takes the clip's name.
     void ChangeGameMusic(const engine::AudioClipRef& clip);
-    // Starts (or restarts from progress 0) the exponential music fade-out.
+    // Starts (or restarts from progress 0) the exponential music fade-out: every frame the music's
+    // volume and the progress move the fraction min(1, fadeOutTime x 10 x frame time) of the way
+    // to 0 and to 1. The fade ends (fadeOut false, fadeT 0) in the frame in which the progress
+    // comes within kFadeEnd of 1, whatever the frame rate; the volume then stays where the fade
+    // left it until a caller sets it.
     void FadeOut();
     // 1-based song number: frame k is shown exactly when k == which (0 hides all); a which above
     // the number of frames, or no frames at all, changes nothing.
@@ -73,10 +77,13 @@ class AudioManager : public engine::Component {
     void Start() override;
     void Update() override;
 
+    static constexpr double kFadeEnd = 1e-6;
+
    private:
     void EnsureSources();
     Sound* FindOrWarn(std::string_view name);
     bool sourcesMade_ = false;
+    double fadeLeft_ = 1.0;  // 1 - the fade's progress, at a precision that reaches the end
 };
 
 // Copies a guide line of the music view: `createLines` places a copy of `line` at the line's own

@@ -12,7 +12,9 @@
 // unscaled time, so it is the same while the time scale is 0 (pause) or changed.
 //
 // While covering (stage 1) and while the screen stays covered, the cover takes every press (it
-// blocks raycasts), so no control under it reacts.
+// blocks raycasts), so no control under it reacts; it lets presses through only once it has begun
+// to clear. A fade started again while the screen uncovers covers it anew and holds it covered
+// for the whole delay again.
 
 #include <string>
 

@@ -20,7 +20,9 @@ class FrameRateManager : public engine::Component {
    public:
     int MaxRate = 9999;
     float TargetFrameRate = 120.0f;  // 0 or less: no limiting
-    float currentFrameTime = 0.0f;   // real time at which the next frame may begin
+    // Real time at which the next frame may begin. Double precision: a float clock loses the
+    // frame step to rounding after hours of play (1/120 s becomes 1/128 s after about 4.5 hours).
+    double currentFrameTime = 0.0;
 
     // Real seconds since the program started, and a sleep of whole milliseconds. Tests replace
     // them with a stepped clock.
