@@ -92,8 +92,9 @@ void ScreenToScript(Vector2 screen, double& x, double& y);
 // after construction; frames count on across scene changes.
 //
 // Playing: the script's events of a frame are queued into the World's InputSystem at the time the
-// frame will have, so the frame dispatches them at its start, in line order. After its last frame
-// the run goes on with no touches and frames of 1/60 s.
+// frame will have, so the frame dispatches them at its start, in line order. A script starts with
+// no finger down: a finger or left mouse button still held from before it goes up in its first
+// frame. After its last frame the run goes on with no touches and frames of 1/60 s.
 //
 // Recording: the touches of the primary pointer (the first finger, or the left mouse button with
 // the mouse's moves while it is held) as the InputSystem dispatches them, whatever their source,
@@ -124,6 +125,7 @@ class ScriptedFrames {
     World& world_;
     InputScript script_;
     size_t nextEvent_ = 0;
+    bool liftedHeld_ = false;
     bool playing_ = false;
     bool recording_ = false;
     int64_t next_ = 0;

@@ -18,6 +18,7 @@ ScriptedFrames::~ScriptedFrames() {
 void ScriptedFrames::Play(InputScript script) {
     script_ = std::move(script);
     nextEvent_ = 0;
+    liftedHeld_ = false;
     playing_ = true;
 }
 
@@ -35,6 +36,13 @@ double ScriptedFrames::BeginFrame(double measuredDt) {
         // dispatch takes exactly these events.
         const double at = Time::unscaledTime + dt;
         InputSystem& input = world_.System<InputSystem>();
+        if (!liftedHeld_) {
+            // A script starts with no finger down, as in a fresh program: one still held from
+            // before goes up, or the script's first press would not be a press.
+            liftedHeld_ = true;
+            if (input.control(InputSystem::Control::Touch0Press).pressed) input.Release(at);
+            if (input.control(InputSystem::Control::MouseLeft).pressed) input.MouseRelease(at);
+        }
         for (; nextEvent_ < script_.events.size() && script_.events[nextEvent_].frame <= frame;
              ++nextEvent_) {
             const InputScriptEvent& e = script_.events[nextEvent_];

@@ -253,6 +253,33 @@ TEST_F(ScriptedRun, EventsArriveAtTheStartOfTheirFramesThroughTheTapAndSlowTapIn
     EXPECT_NEAR(frameTimes[79] - frameTimes[78], 1.0 / 60.0, 1e-12) << "after its end: sixtieths";
 }
 
+TEST_F(ScriptedRun, AScriptStartsWithNoFingerDown) {
+    engine::World world;
+    engine::PlayerInput input;
+    input.Enable();
+    engine::InputSystem& system = engine::InputSystem::Current();
+    // A finger and the mouse button held from before the script (say, a run before it in the same
+    // program) go up, so the script's press is a press.
+    system.Press(0.0, {10, 10});
+    system.MousePress(0.0, {10, 10});
+    world.StepFrames(3, 1.0 / 60.0);
+    ASSERT_TRUE(input.Gameplay.MouseLeftClick.IsPressed());
+    engine::ScriptedFrames scripted(world);
+    scripted.Play(ParseInputScript("2 press 0.5 0.5\n4 release\n"));
+    std::vector<int64_t> pressedAt;
+    input.Gameplay.MouseLeftClick.started.Add([&](const engine::InputAction::CallbackContext& ctx) {
+        if (ctx.interaction == engine::InputInteraction::Tap) pressedAt.push_back(scripted.frames() - 1);
+    });
+    for (int frame = 0; frame < 8; ++frame) {
+        world.Step(scripted.BeginFrame(1.0 / 60.0));
+        if (frame == 0) {
+            EXPECT_FALSE(input.Gameplay.MouseLeftClick.IsPressed());
+        }
+    }
+    EXPECT_THAT(pressedAt, ElementsAre(2));
+    EXPECT_FALSE(system.IsPointerDown());
+}
+
 TEST_F(ScriptedRun, ARecordedRunReplaysToTheSameTouches) {
     // A live run in a window: uneven measured frames, device events polled before each frame and
     // stamped with its time, the way Window::PollEvents queues them.
