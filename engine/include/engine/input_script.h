@@ -84,7 +84,8 @@ void WriteInputScriptFile(const std::string& path, const InputScript& script);
 
 // Script fractions and screen pixels (engine::Screen: origin bottom left, y up).
 Vector2 ScriptToScreen(double x, double y);
-// Clamped to 0..1 (a mouse dragged out of the window reports positions beyond its edges).
+// Clamped to 0..1 (a mouse dragged out of the window reports positions beyond its edges). The
+// fractions have the fewest decimal digits that give back exactly the same pixels.
 void ScreenToScript(Vector2 screen, double& x, double& y);
 
 // The frames of a run, driven by a script, recorded, or both. The owner calls BeginFrame before

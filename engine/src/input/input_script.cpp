@@ -234,6 +234,22 @@ Vector2 ScriptToScreen(double x, double y) {
 void ScreenToScript(Vector2 screen, double& x, double& y) {
     x = std::clamp(static_cast<double>(screen.x) / Screen::width, 0.0, 1.0);
     y = std::clamp(1.0 - static_cast<double>(screen.y) / Screen::height, 0.0, 1.0);
+    // The fewest digits that still give back the same pixel, so a recording reads "0.52" rather
+    // than "0.5199999773943865" and replays exactly all the same.
+    auto shortest = [](double exact, auto&& samePixel) {
+        char buffer[64];
+        for (int digits = 1; digits < 17; ++digits) {
+            const auto written =
+                std::to_chars(buffer, buffer + sizeof buffer, exact, std::chars_format::general, digits);
+            double candidate = 0.0;
+            std::from_chars(buffer, written.ptr, candidate, std::chars_format::general);
+            if (samePixel(candidate)) return candidate;
+        }
+        return exact;
+    };
+    const Vector2 at = ScriptToScreen(x, y);
+    if (at.x == screen.x) x = shortest(x, [&](double c) { return ScriptToScreen(c, y).x == screen.x; });
+    if (at.y == screen.y) y = shortest(y, [&](double c) { return ScriptToScreen(x, c).y == screen.y; });
 }
 
 }  // namespace engine

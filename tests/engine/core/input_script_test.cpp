@@ -170,6 +170,10 @@ TEST(InputScriptText, FractionsMeanTheSamePlaceOnEveryScreenSize) {
             EXPECT_EQ(engine::ScriptToScreen(x, y), p);
         }
         double x = 0, y = 0;
+        // With no more digits than it takes.
+        engine::ScreenToScript(engine::ScriptToScreen(0.52, 0.125), x, y);
+        EXPECT_EQ(x, 0.52);
+        EXPECT_EQ(y, 0.125);
         engine::ScreenToScript({-20.0f, h + 30.0f}, x, y);
         EXPECT_EQ(x, 0.0);
         EXPECT_EQ(y, 0.0);
