@@ -100,7 +100,7 @@ int RunHeadless(const Options& options, ScriptedRun& scripted) {
     // Headless without a count: ten seconds, or until the run ends with --until-end.
     const long frames = options.frames >= 0           ? options.frames
                         : scripted.options().untilEnd ? vantorra::app::kUntilEndFrameLimit
-                                                      : 601;
+                                                      : 600;
     for (long frame = 0; frame < frames; ++frame) {
         world.Step(scripted.FrameTime(1.0 / 60.0));
         if (engine::Application::quitRequested || !scripted.KeepRunning()) break;
@@ -192,7 +192,9 @@ int main(int argc, char** argv) {
     }
     if (options.headless && !options.screenshot.empty())
         return Usage("--screenshot needs the renderer: drop --headless");
-    if (!options.screenshot.empty() && options.frames < 0) options.frames = 1;
+    // A screenshot is of the first frame, or with --until-end of the run's last.
+    if (!options.screenshot.empty() && options.frames < 0)
+        options.frames = options.scripted.untilEnd ? vantorra::app::kUntilEndFrameLimit : 1;
     if (options.frames == 0 && !options.screenshot.empty())
         return Usage("--screenshot needs at least one frame");
     if (!options.headless && options.screenshot.empty() && !engine::HasDisplay()) return NoDisplay();
