@@ -88,6 +88,7 @@ int ScriptedRun::Finish() {
             status = 1;
         }
     }
+    frames_.reset();  // while its World is still there
     return status;
 }
 

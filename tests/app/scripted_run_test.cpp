@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -146,6 +145,13 @@ class ScriptedRuns : public ::testing::Test {
         if (display == Display::Window) argv = {"xvfb-run", "-a"};
         argv.insert(argv.end(), {"env", "VANTORRA_DATA_DIR=" + data});
         if (display == Display::Offscreen) argv.push_back("SDL_VIDEODRIVER=offscreen");
+        if (display == Display::Window) {
+            // Under X the system's D-Bus library keeps a buffer to the end, which the leak checker
+            // of the sanitizer build would report as the game's.
+            const std::string suppressions = dir.File("leaks.supp");
+            test_support::WriteFile(suppressions, "leak:libdbus-1.so\n");
+            argv.push_back("LSAN_OPTIONS=suppressions=" + suppressions);
+        }
         argv.push_back(VANTORRA_PROGRAM);
         if (display == Display::Headless) argv.push_back("--headless");
         argv.insert(argv.end(), args.begin(), args.end());
@@ -170,16 +176,28 @@ struct ResultLine {
     double progress = -1000.0;
 };
 ResultLine ParseResult(const std::string& output) {
-    std::smatch m;
-    static const std::regex line("^result: (complete|dead|running) (-?[0-9]+\\.[0-9])%\n");
-    if (!std::regex_search(output, m, line)) return {};
-    return {m[1], std::stod(m[2])};
+    const size_t lineEnd = output.find('\n');
+    if (!output.starts_with("result: ") || lineEnd == std::string::npos) return {};
+    const std::string line = output.substr(8, lineEnd - 8);  // "dead 58.3%"
+    const size_t space = line.find(' ');
+    if (space == std::string::npos || !line.ends_with("%")) return {};
+    const std::string end = line.substr(0, space), number = line.substr(space + 1, line.size() - space - 2);
+    const size_t dot = number.find('.');
+    if (end != "complete" && end != "dead" && end != "running") return {};
+    if (dot == std::string::npos || dot + 2 != number.size()) return {};  // one decimal
+    char* stop = nullptr;
+    const double progress = std::strtod(number.c_str(), &stop);
+    if (*stop != '\0') return {};
+    return {end, progress};
 }
 
 std::string StateHash(const std::string& output) {
-    std::smatch m;
-    static const std::regex line("\nstate-hash: ([0-9a-f]{64})\n");
-    return std::regex_search(output, m, line) ? std::string(m[1]) : std::string();
+    const std::string label = "\nstate-hash: ";
+    const size_t at = output.find(label);
+    if (at == std::string::npos) return "";
+    const std::string hash = output.substr(at + label.size(), 64);
+    const bool hex = hash.size() == 64 && hash.find_first_not_of("0123456789abcdef") == std::string::npos;
+    return hex && output.substr(at + label.size() + 64) == "\n" ? hash : "";
 }
 
 TEST_F(ScriptedRuns, EachScriptReachesItsEndOnItsLevel) {

@@ -102,6 +102,7 @@ void ScreenToScript(Vector2 screen, double& x, double& y);
 // and the time step of every frame that is not 1/60 s. Other fingers and buttons are not kept.
 class ScriptedFrames {
    public:
+    // `world` is the running World; it may end before this object does.
     explicit ScriptedFrames(World& world);
     ~ScriptedFrames();
     ScriptedFrames(const ScriptedFrames&) = delete;

@@ -11,7 +11,8 @@ namespace engine {
 ScriptedFrames::ScriptedFrames(World& world) : world_(world) {}
 
 ScriptedFrames::~ScriptedFrames() {
-    if (recording_)
+    // The World may be gone already; then so is its observer.
+    if (recording_ && World::CurrentOrNull() == &world_)
         if (InputSystem* input = world_.FindSystem<InputSystem>()) input->SetDispatchObserver({});
 }
 
