@@ -320,6 +320,54 @@ TEST_F(ScriptedRuns, ARecordedRunReplaysToTheRecordedEnd) {
               untouched.output);
 }
 
+TEST_F(ScriptedRuns, ARunRecordedFromTheMouseInAWindowReplaysHeadless) {
+    if (!HasXvfb() || !std::filesystem::exists("/usr/bin/xdotool"))
+        GTEST_SKIP() << "needs xvfb-run and xdotool to move a real mouse in a real window";
+    // The game runs in its window at the display's pace while xdotool drags the mouse through it:
+    // real SDL events at measured frame times, so the recording has a time step for every frame.
+    const std::string level = Level(GapLevel());
+    const std::string recording = dir.File("live.txt");
+    const std::string data = dir.File("live-data");
+    const std::string suppressions = dir.File("leaks.supp");
+    test_support::WriteFile(suppressions, "leak:libdbus-1.so\n");
+    const char* drive = R"(
+        VANTORRA_DATA_DIR="$5" LSAN_OPTIONS="suppressions=$6" \
+          "$1" --play "$2" --record "$3" --until-end --frames 900 --state-hash >"$4" 2>"$4.log" &
+        game=$!
+        # The window shown and the level loaded: the frame loop is about to take the events.
+        for i in $(seq 1 200); do
+          win=$(xdotool search --onlyvisible --name '^Vantorra$' 2>/dev/null | head -n 1)
+          [ -n "$win" ] && grep -q "Running scene" "$4.log" && break
+          sleep 0.05
+        done
+        [ -n "$win" ] || { echo "no window" >&2; kill $game; exit 1; }
+        sleep 0.3
+        xdotool mousemove --window "$win" 270 600 mousedown 1
+        for x in 280 300 320 340 360 380 400; do xdotool mousemove --window "$win" $x 600; sleep 0.03; done
+        sleep 1
+        xdotool mouseup 1
+        wait $game
+    )";
+    const test_support::ProgramResult live = test_support::RunProgram(
+        {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "sh", "-c", drive, "sh", VANTORRA_PROGRAM, level,
+         recording, dir.File("live-output.txt"), data, suppressions},
+        test_support::ErrorStream::Apart);
+    ASSERT_EQ(live.status, 0) << live.errors;
+    const std::string output = test_support::ReadFile(dir.File("live-output.txt"));
+    ASSERT_NE(ParseResult(output).end, "") << output;
+    const std::string text = test_support::ReadFile(recording);
+    EXPECT_THAT(text, HasSubstr(" press ")) << text;
+    EXPECT_THAT(text, HasSubstr(" move ")) << text;
+    EXPECT_THAT(text, HasSubstr(" release\n")) << text;
+    EXPECT_THAT(text, HasSubstr(" dt ")) << "measured frames";
+
+    const Result replayed =
+        Run({"--play", level, "--input", recording, "--until-end", "--frames", "900", "--state-hash"});
+    EXPECT_EQ(replayed.status, 0) << replayed.errors;
+    EXPECT_EQ(replayed.output, output) << text;
+    EXPECT_EQ(replayed.preferences, test_support::ReadFile(data + "/preferences.txt"));
+}
+
 TEST_F(ScriptedRuns, AMalformedLineIsRefusedWithItsNumberAndNothingRuns) {
     const std::string script =
         Script("bad.txt", "# a drag\n5 press 0.5 0.7\n6 move 0.6 0.7\n7 mvoe 0.7 0.7\n40 release\n");
