@@ -81,9 +81,10 @@ Shape Rays() {
 void DrawArt() {
     // A faint grid of glowing lines with nodes at the crossings; it repeats seamlessly.
     Register(art::kBackdropGrid, 128, 128, [](ArtCanvas& c) {
-        const Shape lines = Union(Bar({0.0f, 0.0f}, {1.0f, 0.0f}, 0.006f), Bar({0.0f, 0.0f}, {0.0f, 1.0f}, 0.006f));
-        const Shape edges = Union(lines, Union(Bar({0.0f, 1.0f}, {1.0f, 1.0f}, 0.006f),
-                                               Bar({1.0f, 0.0f}, {1.0f, 1.0f}, 0.006f)));
+        const Shape lines =
+            Union(Bar({0.0f, 0.0f}, {1.0f, 0.0f}, 0.006f), Bar({0.0f, 0.0f}, {0.0f, 1.0f}, 0.006f));
+        const Shape edges = Union(
+            lines, Union(Bar({0.0f, 1.0f}, {1.0f, 1.0f}, 0.006f), Bar({1.0f, 0.0f}, {1.0f, 1.0f}, 0.006f)));
         c.Glow(edges, 0.04f, White(0.05f));
         c.Fill(edges, White(0.09f));
         for (Vector2 node : {Vector2{0, 0}, Vector2{1, 0}, Vector2{0, 1}, Vector2{1, 1}}) {
@@ -139,16 +140,19 @@ void DrawArt() {
         });
     });
     Register(art::kChevron, 96, 96, [](ArtCanvas& c) {
-        Icon(c, Union(Bar({0.2f, 0.35f}, {0.5f, 0.65f}, 0.07f), Bar({0.5f, 0.65f}, {0.8f, 0.35f}, 0.07f)), 0.9f);
+        Icon(c, Union(Bar({0.2f, 0.35f}, {0.5f, 0.65f}, 0.07f), Bar({0.5f, 0.65f}, {0.8f, 0.35f}, 0.07f)),
+             0.9f);
     });
     Register(art::kZigzag, 128, 128, [](ArtCanvas& c) {
-        Icon(c, Union(Union(Bar({0.2f, 0.15f}, {0.62f, 0.45f}, 0.05f), Bar({0.62f, 0.45f}, {0.38f, 0.62f}, 0.05f)),
+        Icon(c, Union(Union(Bar({0.2f, 0.15f}, {0.62f, 0.45f}, 0.05f),
+                            Bar({0.62f, 0.45f}, {0.38f, 0.62f}, 0.05f)),
                       Union(Bar({0.38f, 0.62f}, {0.7f, 0.85f}, 0.05f),
                             Poly({{0.78f, 0.92f}, {0.56f, 0.86f}, {0.74f, 0.72f}}))));
     });
     Register(art::kFinger, 128, 128, [](ArtCanvas& c) {
         const Shape pad = Union(Box({0.5f, 0.42f}, {0.12f, 0.2f}, 0.1f), Circle({0.5f, 0.64f}, 0.12f));
-        Icon(c, Union(pad, Union(Bar({0.2f, 0.3f}, {0.32f, 0.3f}, 0.03f), Bar({0.68f, 0.3f}, {0.8f, 0.3f}, 0.03f))));
+        Icon(c, Union(pad, Union(Bar({0.2f, 0.3f}, {0.32f, 0.3f}, 0.03f),
+                                 Bar({0.68f, 0.3f}, {0.8f, 0.3f}, 0.03f))));
         c.Stroke(Ring({0.5f, 0.64f}, 0.24f, 0.0f), 0.03f, White(0.6f));
     });
     // Switch icons: a sparkle (graphics) and a light bulb (lights), each with an "off" look.

@@ -81,7 +81,8 @@ engine::SpriteRenderer* Draw(GameObject* go, const char* art, Vector2 size, int 
     return sprite;
 }
 
-GameObject* Killer(const Pattern& p, GameObject* parent, const std::string& name, Vector2 at, float degrees = 0.0f) {
+GameObject* Killer(const Pattern& p, GameObject* parent, const std::string& name, Vector2 at,
+                   float degrees = 0.0f) {
     GameObject* go = Piece(parent, name, at, degrees);
     go->tag = "PlayerKiller";
     go->layer = pl::kPlayerKillers;
@@ -341,7 +342,8 @@ GameObject* Burst(const char* name, int count, Color a, Color b) {
 PatternTemplates CreatePatternTemplates() {
     RegisterInfiniteArt();
     PatternTemplates t;
-    t.runnerDeath = Burst("RunnerDeathEffect", 80, Color{1.0f, 1.0f, 1.0f, 1.0f}, Color{1.0f, 0.35f, 0.45f, 1.0f});
+    t.runnerDeath =
+        Burst("RunnerDeathEffect", 80, Color{1.0f, 1.0f, 1.0f, 1.0f}, Color{1.0f, 0.35f, 0.45f, 1.0f});
     t.mineBurst = Burst("MineBurst", 50, Color{1.0f, 0.85f, 0.4f, 1.0f}, Color{1.0f, 0.4f, 0.2f, 1.0f});
     t.m1t1 = ScatterFamily();
     t.m1t2 = WallFamily();

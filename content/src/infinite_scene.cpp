@@ -45,10 +45,10 @@ using namespace infinite;
 namespace pl = physics_layer;
 
 constexpr float kScreenY = 0.28f;
-constexpr float kSpawnerHeight = 20.0f;     // above the view's centre
-constexpr float kDestroyerDepth = -22.0f;   // below the view's centre
+constexpr float kSpawnerHeight = 20.0f;    // above the view's centre
+constexpr float kDestroyerDepth = -22.0f;  // below the view's centre
 constexpr float kWallThickness = 2.0f;
-constexpr float kRigHeight = 80.0f;         // of the side walls
+constexpr float kRigHeight = 80.0f;  // of the side walls
 constexpr float kShakeIntensity = 1.2f, kShakeTime = 0.45f;
 constexpr const char* kMusic = "Pulse";
 constexpr float kMusicVolume = 0.6f;
@@ -59,7 +59,8 @@ GameObject* Child(GameObject* parent, const std::string& name, Vector3 local = {
     return go;
 }
 
-engine::SpriteRenderer* Draw(GameObject* go, const char* art, Vector2 size, int order, Color color = Color::white()) {
+engine::SpriteRenderer* Draw(GameObject* go, const char* art, Vector2 size, int order,
+                             Color color = Color::white()) {
     auto* sprite = go->AddComponent<engine::SpriteRenderer>();
     sprite->sprite = engine::MakeSprite(art, art, size);
     sprite->sortingOrder = order;
@@ -116,7 +117,8 @@ void BuildSurroundings(GameObject* rig, GameManager& gm) {
     for (const Layer& layer : {Layer{"BackdropGrid", art::kBackdropGrid, {3.0f, 3.0f}, 0.3f, -900},
                                Layer{"BackdropStreaks", art::kBackdropStreaks, {9.0f, 18.0f}, 0.75f, -890}}) {
         GameObject* go = Child(rig, layer.name, {0.0f, 0.0f, 30.0f});
-        auto* sprite = DrawTiled(go, layer.art, layer.cell, {27.0f, 2.0f * kLensSize + 2.0f * layer.cell.y}, layer.order);
+        auto* sprite = DrawTiled(go, layer.art, layer.cell, {27.0f, 2.0f * kLensSize + 2.0f * layer.cell.y},
+                                 layer.order);
         sprite->blend = engine::BlendMode::Additive;
         auto* scroll = go->AddComponent<BackdropScroll>();
         scroll->factor = layer.factor;
@@ -144,7 +146,8 @@ ObjectSpawner* BuildSpawner(GameObject* rig) {
     area->SetIsTrigger(true);
     go->AddComponent<ModeController>();
     auto* spawner = go->AddComponent<ObjectSpawner>();
-    for (auto [name, x] : {std::pair{"SpawnPointLeft", -5.0f}, {"SpawnPointMiddle", 0.0f}, {"SpawnPointRight", 5.0f}})
+    for (auto [name, x] :
+         {std::pair{"SpawnPointLeft", -5.0f}, {"SpawnPointMiddle", 0.0f}, {"SpawnPointRight", 5.0f}})
         spawner->spawnPoint.emplace_back(Child(go, name, {x, 0.0f, 0.0f}));
     // The destroyer: a frozen dynamic body, so that it has solid contacts with the static killers
     // (a killer of family 1 goes once the destroyer has passed it) as well as trigger contacts.

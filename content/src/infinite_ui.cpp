@@ -37,7 +37,8 @@ Switch MakeSwitch(const char* name, GameObject* parent, float x, const char* onA
     Picture(on, onArt, kAccent)->raycastTarget = false;
     GameObject* off = Box(std::string(name) + "OffImg", go, {0.5f, 0.5f}, {130.0f, 130.0f});
     Picture(off, offArt, kOffIcon)->raycastTarget = false;
-    Label(std::string(name) + "Caption", go, caption, 40.0f, kDim, {0.5f, 0.0f}, {260.0f, 60.0f}, {0.0f, -45.0f});
+    Label(std::string(name) + "Caption", go, caption, 40.0f, kDim, {0.5f, 0.0f}, {260.0f, 60.0f},
+          {0.0f, -45.0f});
     return {on, off};
 }
 
@@ -49,15 +50,16 @@ void BuildStartPanel(GameObject* root, GameManager* gm) {
     Label("Title", panel, "INFINITY", 180.0f, kAccent, {0.5f, 0.5f}, {1000.0f, 230.0f}, {0.0f, 450.0f});
     Label("Subtitle", panel, "RISE FOREVER. DODGE EVERYTHING.", 42.0f, kTextColor, {0.5f, 0.5f},
           {1000.0f, 70.0f}, {0.0f, 330.0f});
-    MakeButton(names::kStartBtn, panel, "icon_play", "START", 0.2f)->onClick.AddListener(gm, &GameManager::startGame);
+    MakeButton(names::kStartBtn, panel, "icon_play", "START", 0.2f)
+        ->onClick.AddListener(gm, &GameManager::startGame);
     MakeButton(names::kStartMenuBtn, panel, "icon_home", "MENU", 1.2f)
         ->onClick.AddListener(gm, &GameManager::actuallyReturnToMenu);
-    const Switch music =
-        MakeSwitch(names::kMusicBtn, panel, -250.0f, "icon_music", "icon_music_off", "MUSIC", gm, &GameManager::TurnMusic);
+    const Switch music = MakeSwitch(names::kMusicBtn, panel, -250.0f, "icon_music", "icon_music_off", "MUSIC",
+                                    gm, &GameManager::TurnMusic);
     gm->MusicOnImg = music.on;
     gm->MusicOffImg = music.off;
-    const Switch graphics = MakeSwitch(names::kGraphicsBtn, panel, 0.0f, art::kIconGraphics, art::kIconGraphicsOff,
-                                       "GLOW", gm, &GameManager::TurnGraphics);
+    const Switch graphics = MakeSwitch(names::kGraphicsBtn, panel, 0.0f, art::kIconGraphics,
+                                       art::kIconGraphicsOff, "GLOW", gm, &GameManager::TurnGraphics);
     gm->GraphicsOnImg = graphics.on;
     gm->GraphicsOffImg = graphics.off;
     const Switch lights = MakeSwitch(names::kLightsBtn, panel, 250.0f, art::kIconLights, art::kIconLightsOff,
@@ -74,7 +76,8 @@ void BuildStartPanel(GameObject* root, GameManager* gm) {
 void BuildPausePanel(GameObject* root, GameManager* gm) {
     GameObject* panel = Panel(names::kPausedPnl, root);
     Label("PausedTitle", panel, "PAUSED", 130.0f, kAccent, {0.5f, 0.5f}, {900.0f, 200.0f}, {0.0f, 520.0f});
-    MakeButton(names::kResumeBtn, panel, "icon_play", "RESUME", 0.0f)->onClick.AddListener(gm, &GameManager::pauseGameBtn);
+    MakeButton(names::kResumeBtn, panel, "icon_play", "RESUME", 0.0f)
+        ->onClick.AddListener(gm, &GameManager::pauseGameBtn);
     MakeButton(names::kRestartBtn, panel, "icon_retry", "RESTART", 1.0f)
         ->onClick.AddListener(gm, &GameManager::returnToMenu);
     MakeButton(names::kPauseMenuBtn, panel, "icon_home", "MENU", 2.0f)
@@ -85,8 +88,10 @@ void BuildPausePanel(GameObject* root, GameManager* gm) {
 
 void BuildOverPanel(GameObject* root, GameManager* gm) {
     GameObject* panel = Panel(names::kOverPnl, root);
-    Label("OverTitle", panel, "GAME OVER", 130.0f, kDeathRed, {0.5f, 0.5f}, {1000.0f, 200.0f}, {0.0f, 420.0f});
-    MakeButton(names::kReplayBtn, panel, "icon_retry", "REPLAY", 0.5f)->onClick.AddListener(gm, &GameManager::replayGame);
+    Label("OverTitle", panel, "GAME OVER", 130.0f, kDeathRed, {0.5f, 0.5f}, {1000.0f, 200.0f},
+          {0.0f, 420.0f});
+    MakeButton(names::kReplayBtn, panel, "icon_retry", "REPLAY", 0.5f)
+        ->onClick.AddListener(gm, &GameManager::replayGame);
     MakeButton(names::kOverBackBtn, panel, "icon_back", "BACK", 1.5f)
         ->onClick.AddListener(gm, &GameManager::returnToMenu);
     MakeButton(names::kOverMenuBtn, panel, "icon_home", "MENU", 2.5f)
@@ -100,7 +105,8 @@ void BuildOverPanel(GameObject* root, GameManager* gm) {
 void BuildScores(GameObject* root, GameManager* gm) {
     GameObject* score = Box(names::kScoreText, root, {0.5f, 1.0f}, {900.0f, 300.0f}, {0.0f, -190.0f});
     Label("ScoreCaption", score, "SCORE", 44.0f, kDim, {0.5f, 1.0f}, {600.0f, 60.0f}, {0.0f, -30.0f});
-    gm->scoreTxt = Label(names::kScoreTxt, score, "0", 150.0f, kTextColor, {0.5f, 0.5f}, {900.0f, 200.0f}, {0.0f, -20.0f});
+    gm->scoreTxt = Label(names::kScoreTxt, score, "0", 150.0f, kTextColor, {0.5f, 0.5f}, {900.0f, 200.0f},
+                         {0.0f, -20.0f});
     gm->scoreText = score;
     GameObject* best = Box(names::kHighScoreText, root, {0.5f, 1.0f}, {900.0f, 220.0f}, {0.0f, -170.0f});
     Label("HighScoreCaption", best, "BEST", 44.0f, kDim, {0.5f, 1.0f}, {600.0f, 60.0f}, {0.0f, -30.0f});

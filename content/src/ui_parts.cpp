@@ -10,8 +10,7 @@ engine::RectTransform* Rect(GameObject* go) {
 }
 
 // A child with a rectangle anchored at one point of the parent.
-GameObject* Box(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 size,
-                Vector2 position) {
+GameObject* Box(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 size, Vector2 position) {
     GameObject* go = GameObject::Create(name, parent->transform());
     engine::RectTransform* rt = Rect(go);
     rt->anchorMin = rt->anchorMax = anchor;

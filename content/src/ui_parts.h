@@ -30,18 +30,19 @@ inline constexpr float kFirstRowY = 200.0f;  // row 0 of a panel's buttons; late
 engine::SpriteRef Art(const char* key);
 engine::RectTransform* Rect(GameObject* go);
 // A child with a rectangle anchored at one point of the parent.
-GameObject* Box(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 size, Vector2 position = {});
+GameObject* Box(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 size,
+                Vector2 position = {});
 // A child stretched over the whole parent.
 GameObject* Stretched(const std::string& name, GameObject* parent);
 // A label centred in its box, one line that may overflow the box.
-engine::Text* Label(const std::string& name, GameObject* parent, const std::string& text, float size, Color color,
-                    Vector2 anchor, Vector2 box, Vector2 position = {});
+engine::Text* Label(const std::string& name, GameObject* parent, const std::string& text, float size,
+                    Color color, Vector2 anchor, Vector2 box, Vector2 position = {});
 // An image on `go` (a plain rectangle without art).
 engine::Image* Picture(GameObject* go, const char* art, Color color);
 // A full-screen panel that swallows the taps that reach it.
 GameObject* Panel(const std::string& name, GameObject* parent);
 // A button with an icon and a caption in row `row` of its panel (0 the top row).
-engine::Button* MakeButton(const std::string& name, GameObject* parent, const char* icon, const std::string& caption,
-                           float row, Vector2 size = kButtonSize);
+engine::Button* MakeButton(const std::string& name, GameObject* parent, const char* icon,
+                           const std::string& caption, float row, Vector2 size = kButtonSize);
 
 }  // namespace vantorra::content::ui_parts

@@ -79,7 +79,9 @@ std::string InfiniteScene::Text(std::string_view objectName) const {
     return text ? text->text : "<no text " + std::string(objectName) + ">";
 }
 
-bool InfiniteScene::Shown(std::string_view objectName) const { return GameObject::Find(objectName) != nullptr; }
+bool InfiniteScene::Shown(std::string_view objectName) const {
+    return GameObject::Find(objectName) != nullptr;
+}
 
 engine::Vector3 InfiniteScene::RunnerPosition() const { return runner->transform()->position(); }
 
