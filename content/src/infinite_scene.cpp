@@ -219,6 +219,9 @@ GameObject* BuildRunner(const engine::Ref<GameObject>& deathEffect) {
 void BuildInfinityScene() {
     ConfigurePhysicsLayers();
     engine::Time::fixedDeltaTime = 0.02f;
+    // The run waits for the start button from the scene's first frame on (the run manager's
+    // scene start would stop time only after that frame had run at the old speed).
+    engine::Time::timeScale = 0.0f;
     RegisterInfiniteArt();
     const PatternTemplates templates = CreatePatternTemplates();
 

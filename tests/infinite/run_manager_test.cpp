@@ -33,6 +33,7 @@ using RunManager = InfiniteScene;
 TEST_F(RunManager, BeforeTheStartNothingMovesAndTheScoreStaysZero) {
     Load();
     const engine::Vector3 at = RunnerPosition();
+    EXPECT_EQ(at, engine::Vector3(0.0f, 0.0f, 0.0f)) << "not even the scene's first frame moved it";
     Seconds(3.0);
     EXPECT_EQ(Time::timeScale, 0.0f);
     EXPECT_EQ(RunnerPosition(), at);
@@ -59,8 +60,14 @@ TEST(ScoreText, RoundsHalvesToTheEvenNeighbour) {
         float value;
         const char* shown;
     };
-    for (const Case& c : {Case{12.5f, "12"}, {13.5f, "14"}, {0.5f, "0"}, {1.5f, "2"}, {12.49f, "12"},
-                          {12.51f, "13"}, {0.0f, "0"}, {99999.5f, "100000"}})
+    for (const Case& c : {Case{12.5f, "12"},
+                          {13.5f, "14"},
+                          {0.5f, "0"},
+                          {1.5f, "2"},
+                          {12.49f, "12"},
+                          {12.51f, "13"},
+                          {0.0f, "0"},
+                          {99999.5f, "100000"}})
         EXPECT_EQ(vantorra::RoundedScoreText(c.value), c.shown) << c.value;
 }
 
