@@ -133,8 +133,10 @@ TEST_F(Spawner, EachGameModeAndFamilySpawnsItsOwnTemplates) {
         int mode, m1, m2;
         const vantorra::ObjectSpawner::Templates* family;
     };
-    for (const Case& c : {Case{1, 1, 1, &spawner->objectToSpawnM1T1}, {1, 2, 1, &spawner->objectToSpawnM1T2},
-                          {1, 3, 1, &spawner->objectToSpawnM1T3}, {2, 1, 1, &spawner->objectToSpawnM2T1},
+    for (const Case& c : {Case{1, 1, 1, &spawner->objectToSpawnM1T1},
+                          {1, 2, 1, &spawner->objectToSpawnM1T2},
+                          {1, 3, 1, &spawner->objectToSpawnM1T3},
+                          {2, 1, 1, &spawner->objectToSpawnM2T1},
                           {2, 1, 2, &spawner->objectToSpawnM2T2}}) {
         ASSERT_GE(c.family->size(), 3u) << "several patterns per family";
         modes->gameMode = c.mode;
