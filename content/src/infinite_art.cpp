@@ -86,10 +86,10 @@ void DrawArt() {
         const Shape edges = Union(
             lines, Union(Bar({0.0f, 1.0f}, {1.0f, 1.0f}, 0.006f), Bar({1.0f, 0.0f}, {1.0f, 1.0f}, 0.006f)));
         c.Glow(edges, 0.04f, White(0.05f));
-        c.Fill(edges, White(0.09f));
+        c.Fill(edges, White(0.065f));
         for (Vector2 node : {Vector2{0, 0}, Vector2{1, 0}, Vector2{0, 1}, Vector2{1, 1}}) {
             c.Glow(Circle(node, 0.02f), 0.06f, White(0.15f));
-            c.Fill(Circle(node, 0.015f), White(0.45f));
+            c.Fill(Circle(node, 0.015f), White(0.3f));
         }
         c.Fill(Circle(kMid, 0.008f), White(0.2f));
     });

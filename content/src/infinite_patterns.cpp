@@ -5,7 +5,7 @@
 // - game mode 1 (the runner follows the finger): a free way at least 4.6 units wide (the runner is
 //   0.84 across), and 4 units of free height between patterns, so a swipe across the view always
 //   fits between two of them;
-// - game mode 2 (the runner zigzags at 45 degrees): gaps at least 4.6 wide and 6.5 units of free
+// - game mode 2 (the runner zigzags at 45 degrees): gaps at least 5 wide and 6.5 units of free
 //   height between patterns, enough to cross from any gap to the next one's; the pieces keep at
 //   least 1.5 units from the side walls on one side of every gap;
 // - mines (game mode 1, family 3) stand 4.5 apart; saws spin slowly and their reach is drawn.
@@ -233,13 +233,13 @@ std::vector<engine::Ref<GameObject>> GateFamily() {
     std::vector<engine::Ref<GameObject>> out;
     {
         Pattern p = NewPattern("WideGate", 0.8f, kMarginMode2);
-        Gate(p, 0.0f, 0.4f, 5.2f, 0.8f);
+        Gate(p, 0.0f, 0.4f, 5.6f, 0.8f);
         out.emplace_back(p.root);
     }
     {
         Pattern p = NewPattern("GatePair", 8.0f, kMarginMode2);
-        Gate(p, -1.5f, 0.4f, 4.6f, 0.8f);
-        Gate(p, 1.5f, 7.6f, 4.6f, 0.8f);
+        Gate(p, -1.0f, 0.4f, 5.0f, 0.8f);
+        Gate(p, 1.0f, 7.6f, 5.0f, 0.8f);
         out.emplace_back(p.root);
     }
     {

@@ -99,11 +99,21 @@ TEST_F(InfiniteScreenshots, TheStartPanelARunAtBothEndsOfTheSpeedAndTheGameOver)
     EXPECT_FLOAT_EQ(engine::Time::timeScale, 1.0f);
     EXPECT_GT(low.Variety(), 30u);
 
-    // The top speed, in the zigzag mode.
+    // The top speed, in the zigzag mode with the palette its switcher drew; taps keep the runner
+    // off the side walls.
     RunningSeconds(150.0);
     ASSERT_FLOAT_EQ(engine::Time::timeScale, 2.0000002f);
-    modes->gameMode = modes->controlMode = 2;
-    RunningSeconds(12.0);
+    modes->gameMode = 2;
+    modes->changeConMode();
+    while (gm->randomColor == 1) gm->ChangeCol();
+    const double until = engine::Time::time + 12.0;
+    while (engine::Time::time < until) {
+        const float x = RunnerPosition().x;
+        if ((x > 5.0f && !pc->movingLeft) || (x < -5.0f && pc->movingLeft))
+            Tap({270.0f, 300.0f}, 0.02);
+        else
+            Frames(1);
+    }
     const Picture top = Shoot("infinite_top_speed");
     EXPECT_GT(top.Variety(), 30u);
 

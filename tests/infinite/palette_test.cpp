@@ -1,8 +1,8 @@
 // The palette texts and their parsing.
 
-#include <gtest/gtest.h>
-
 #include "infinite/palette.h"
+
+#include <gtest/gtest.h>
 
 namespace infinite_test {
 namespace {

@@ -60,7 +60,8 @@ TEST_F(Runner, InFollowModeItKeepsItsOffsetToTheFingerWhileHeld) {
     Frames(2);
     Input().Move(Now(), {260.0f, 320.0f});
     Frames(2);
-    EXPECT_NEAR(RunnerPosition().x, x0 + 60.0f / kPixelsPerUnit, 1e-3f) << "2 units right, the height its own";
+    EXPECT_NEAR(RunnerPosition().x, x0 + 60.0f / kPixelsPerUnit, 1e-3f)
+        << "2 units right, the height its own";
     const float y = RunnerPosition().y;
     Input().Move(Now(), {140.0f, 320.0f});
     Frames(2);
