@@ -2,22 +2,15 @@
 // a run at the start speed, a run at the top speed in the zigzag mode, and the game-over panel.
 // The pictures are written to <build>/screenshots/ for a look by eye; the checks here are what
 // must hold in them.
-//
-// The simulation runs with the null renderer; the OpenGL renderer is put in only for the frames
-// that are drawn, so the test stays quick on a software renderer.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "content/infinite_scene.h"
-#include "engine/render_system.h"
+#include "engine/media/screenshot_shooter.h"
 #include "engine/time.h"
-#include "engine/window.h"
 #include "infinite/game_manager.h"
 #include "infinite/mode_controller.h"
 #include "infinite/object_spawner.h"
@@ -27,61 +20,19 @@
 namespace infinite_test {
 namespace {
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgba;  // rows from the bottom up
-    // How many distinct colours (quantised) it has: a drawn scene has many, a blank frame one.
-    size_t Variety() const {
-        std::vector<bool> seen(4096, false);
-        size_t count = 0;
-        for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
-            const size_t key = (rgba[i] >> 4) << 8 | (rgba[i + 1] >> 4) << 4 | (rgba[i + 2] >> 4);
-            if (!seen[key]) seen[key] = true, ++count;
-        }
-        return count;
-    }
-};
+using media_test::Picture;
+using media_test::ScreenshotShooter;
 
 class InfiniteScreenshots : public InfiniteScene {
    protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        engine::WindowOptions options;
-        options.hidden = true;
-        options.width = 540;
-        options.height = 960;
-        options.highDpi = false;
-        window_ = engine::Window::Open(options).release();
-    }
-    static void TearDownTestSuite() {
-        delete window_;
-        window_ = nullptr;
-    }
+    static void SetUpTestSuite() { ScreenshotShooter::Open(); }
+    static void TearDownTestSuite() { ScreenshotShooter::Close(); }
     void SetUp() override {
-        if (!window_) GTEST_SKIP() << "no GL context (SDL offscreen driver)";
-        engine::Screen::width = 540;
-        engine::Screen::height = 960;
-        std::filesystem::create_directories(Folder());
+        if (!ScreenshotShooter::IsOpen()) GTEST_SKIP() << "no GL context (SDL offscreen driver)";
+        ScreenshotShooter::UseScreen();
+        std::filesystem::create_directories(ScreenshotShooter::Folder());
     }
-
-    static std::string Folder() { return std::string(VANTORRA_BINARY_DIR) + "/screenshots/"; }
-
-    // Draws the current state with the real renderer and writes `name`.png.
-    Picture Shoot(const std::string& name) {
-        auto gl = engine::CreateGlRenderSystem();
-        EXPECT_NE(gl, nullptr);
-        if (!gl) return {};
-        engine::RenderSystem& renderer = world.InstallSystem<engine::RenderSystem>(std::move(gl));
-        // A few frames so trails and particles have something to show.
-        for (int i = 0; i < 8; ++i) world.Step(kFrame);
-        EXPECT_TRUE(renderer.SaveScreenshot(Folder() + name + ".png"));
-        Picture picture;
-        picture.rgba = renderer.ReadPixels(picture.width, picture.height);
-        world.InstallSystem<engine::RenderSystem>(std::make_unique<engine::RenderSystem>());
-        return picture;
-    }
-
-    static inline engine::Window* window_ = nullptr;
+    Picture Shoot(const std::string& name) { return ScreenshotShooter::Shoot(world, name); }
 };
 
 TEST_F(InfiniteScreenshots, TheStartPanelARunAtBothEndsOfTheSpeedAndTheGameOver) {
