@@ -17,7 +17,7 @@ namespace bench_infinite {
 
 namespace {
 
-constexpr float kPlayEdge = 7.4f;  // the runner's centre keeps this far from the middle at most
+constexpr float kPlayEdge = 7.4f;    // the runner's centre keeps this far from the middle at most
 constexpr float kClearance = 0.55f;  // the runner is 0.42 in radius
 constexpr float kWallFace = 7.8f;    // the runner's centre touches a side wall beyond this
 
@@ -54,7 +54,8 @@ float BestLane(engine::Vector3 at, const std::vector<engine::Rect2D>& killers, b
             if (r.min.y < at.y + 3.5f) {
                 soon = std::min(soon, gap);
                 const bool level = r.min.y < at.y + 1.2f && r.max.y > at.y - 0.8f;
-                if (direct && level && r.max.x > std::min(x, at.x) - 0.6f && r.min.x < std::max(x, at.x) + 0.6f)
+                if (direct && level && r.max.x > std::min(x, at.x) - 0.6f &&
+                    r.min.x < std::max(x, at.x) + 0.6f)
                     blocked = true;
             } else {
                 later = std::min(later, gap);

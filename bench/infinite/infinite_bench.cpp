@@ -100,7 +100,8 @@ void Run(benchmark::State& state, bool untouchable) {
             const size_t live = LiveObjects(world);
             mostObjects = std::max(mostObjects, live);
             mostRoutines = std::max(mostRoutines, world.RoutineCount());
-            if (engine::Time::time >= 60.0 * static_cast<double>(perMinute.size() + 1)) perMinute.push_back(live);
+            if (engine::Time::time >= 60.0 * static_cast<double>(perMinute.size() + 1))
+                perMinute.push_back(live);
             // The player presses replay half a second after a death.
             if (!runner->activeSelf()) {
                 if (diedAt < 0.0) {

@@ -176,6 +176,7 @@ TEST_F(RunManager, AReplayDestroysEverythingSpawnedAndResetsTheModes) {
     MakeRunnerUntouchable();
     const engine::Vector3 start = RunnerPosition();
     RunningSeconds(40.0);
+    ASSERT_GE(FramesUntil([&] { return spawner->isInBound; }, 600), 0) << "a pattern in the spawner's area";
     std::vector<engine::Ref<engine::GameObject>> spawned = spawner->spwndObjList;
     ASSERT_GE(spawned.size(), 3u);
     modes->gameMode = modes->controlMode = 2;
@@ -197,6 +198,10 @@ TEST_F(RunManager, AReplayDestroysEverythingSpawnedAndResetsTheModes) {
     EXPECT_LT(gm->score, 10.0f);
     EXPECT_FALSE(Shown(ui::kOverPnl));
     EXPECT_EQ(spawner->spwndObjList.size(), 1u) << "one new pattern at the spawner";
+    // The old patterns' triggers leaving the area (they were destroyed) do not free it while the
+    // new one is in it.
+    Frames(30);
+    EXPECT_EQ(spawner->spwndObjList.size(), 1u) << "no second pattern on top of the first";
 }
 
 // The start button passes the same ad pacing gate as the level run's replay.

@@ -82,7 +82,8 @@ class ScreenshotShooter {
 
     // Runs `frames` frames of `dt` with the GL renderer (so trails and particles have something to
     // show), writes the last as Folder() + name + ".png" and returns it.
-    static Picture Shoot(engine::World& world, const std::string& name, int frames = 8, double dt = 1.0 / 60.0) {
+    static Picture Shoot(engine::World& world, const std::string& name, int frames = 8,
+                         double dt = 1.0 / 60.0) {
         auto gl = engine::CreateGlRenderSystem();
         EXPECT_NE(gl, nullptr);
         if (!gl) return {};
