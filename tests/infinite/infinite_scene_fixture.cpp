@@ -18,7 +18,7 @@ namespace infinite_test {
 
 using engine::GameObject;
 
-InfiniteScene::InfiniteScene() {
+InfiniteScene::InfiniteScene() : FrameTest(kFrame) {
     engine::Time::Reset();
     engine::Physics2D::ResetSettings();
     engine::Log::ClearEntries();

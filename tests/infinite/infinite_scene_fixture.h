@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/temp_data_dir.h"
 #include "engine/game_object.h"
 #include "engine/math.h"
 #include "engine/world.h"
+#include "test_support/frame_test.h"
 
 namespace vantorra {
 class GameManager;
@@ -23,7 +23,7 @@ namespace infinite_test {
 
 inline constexpr double kFrame = 1.0 / 60.0;
 
-class InfiniteScene : public ::testing::Test {
+class InfiniteScene : public test_support::FrameTest {
    protected:
     InfiniteScene();
     ~InfiniteScene() override;
@@ -33,17 +33,7 @@ class InfiniteScene : public ::testing::Test {
     // Load, then the start button pressed as a finger would.
     void LoadAndStart();
 
-    void Frames(int n) { world.StepFrames(n, kFrame); }
     void Seconds(double s) { world.StepSeconds(s, kFrame); }
-    // Runs frames until `done` holds (at most `limit`); returns how many ran, or -1.
-    template <class F>
-    int FramesUntil(F&& done, int limit) {
-        for (int i = 1; i <= limit; ++i) {
-            Frames(1);
-            if (done()) return i;
-        }
-        return -1;
-    }
     // Runs frames until `seconds` of running (scaled) time have passed.
     void RunningSeconds(double seconds);
 
@@ -60,8 +50,6 @@ class InfiniteScene : public ::testing::Test {
     // Live scene objects (templates left out).
     size_t LiveObjects() const;
 
-    engine_test::TempDataDir data;
-    engine::World world;
     vantorra::GameManager* gm = nullptr;
     vantorra::ObjectSpawner* spawner = nullptr;
     vantorra::ModeController* modes = nullptr;

@@ -5,34 +5,26 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "content/infinite_scene.h"
-#include "engine/media/screenshot_shooter.h"
 #include "engine/time.h"
 #include "infinite/game_manager.h"
 #include "infinite/mode_controller.h"
 #include "infinite/object_spawner.h"
 #include "infinite/player_con.h"
 #include "infinite_scene_fixture.h"
+#include "test_support/gl_fixture.h"
 
 namespace infinite_test {
 namespace {
 
-using media_test::Picture;
-using media_test::ScreenshotShooter;
+using Picture = test_support::Pixels;
 
-class InfiniteScreenshots : public InfiniteScene {
+// The infinite mode in a portrait window of the game's size.
+class InfiniteScreenshots : public test_support::GlFixture<InfiniteScene, 540, 960> {
    protected:
-    static void SetUpTestSuite() { ScreenshotShooter::Open(); }
-    static void TearDownTestSuite() { ScreenshotShooter::Close(); }
-    void SetUp() override {
-        if (!ScreenshotShooter::IsOpen()) GTEST_SKIP() << "no GL context (SDL offscreen driver)";
-        ScreenshotShooter::UseScreen();
-        std::filesystem::create_directories(ScreenshotShooter::Folder());
-    }
-    Picture Shoot(const std::string& name) { return ScreenshotShooter::Shoot(world, name); }
+    Picture Shoot(const std::string& name) { return GlFixture::Shoot(name, 8); }
 };
 
 TEST_F(InfiniteScreenshots, TheStartPanelARunAtBothEndsOfTheSpeedAndTheGameOver) {
