@@ -60,10 +60,9 @@ void InGameManager::Update() {
     UpdateAttemptsAndProgress();
     // 7. Shake, colour change, pulse and the death fade.
     UpdateScreenEffects(dt);
-    // 8. and 9. The completion and game-over panels; portals that lost their exit.
+    // 8. and 9. The completion and game-over panels. (A portal that lost its exit removes itself.)
     UpdateCompletionPanel();
     UpdateGameOverPanel();
-    CleanUpPortals();
 }
 
 // ---------------------------------------------------------------- shared by the files

@@ -21,7 +21,7 @@
 // The frame loop (Update), in this order: the second camera copies the lens size; the music starts
 // once; the finish line follows the player's x; camera freezes, framing, zoom and rotation; the
 // attempt counter and progress; shake, colour change, pulse and death fade; the completion and
-// game-over panels; portals that lost their exit are removed.
+// game-over panels. (Portals that lost their exit remove themselves, levels/trigger_settings.h.)
 //
 // This file holds the whole data model of the run in its declaration order.
 
@@ -323,7 +323,6 @@ class InGameManager : public engine::Component {
     // Shake, colour change, bloom pulse and death fade.
     void UpdateScreenEffects(float dt);
     void UpdateColorChange(float dt);
-    void CleanUpPortals();
     engine::VirtualCamera* Framing() const;
     void SetScreenWrap(bool on);
     // The freeze toggle of FreezeCamType1 / FreezeCamType2 with their own and the other flag.
