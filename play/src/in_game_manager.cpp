@@ -36,9 +36,15 @@ void InGameManager::Awake() {
         main->renderPostProcessing = keys::Get(keys::PostProcess) != 0;
 }
 
-void InGameManager::Start() { StartRun(); }
+void InGameManager::Start() {
+    if (levelMissing_)
+        ShowLevelMissing();
+    else
+        StartRun();
+}
 
 void InGameManager::Update() {
+    if (levelMissing_) return;
     const float dt = Time::deltaTime;
     // 1. and 2.
     if (engine::Camera* second = secondCam.get())
