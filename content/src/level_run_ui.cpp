@@ -1,6 +1,7 @@
 // "GameCanvas" of the level scenes: the run controller, the pause button and attempt counter, the
 // pause panel with its three variants, the game-over, completion and confirmation panels, the
-// camera unfreezer, the death fade image and the ending sequence.
+// camera unfreezer, the death fade image, the ending sequence and the panel that says there is no
+// level to play.
 #include <functional>
 #include <string>
 #include <vector>
@@ -228,6 +229,20 @@ InGameManager* BuildGameCanvas() {
     MakeButton(kNoBtn, sure, "icon_close", "NO", 2.0f)->onClick.AddListener(gm, &InGameManager::CloseHomeBtn);
     gm->AreYouSurePnl = sure;
     sure->SetActive(false);
+
+    // ---- no level to play: a custom or imported level scene started without the carrier
+    GameObject* noLevel = Panel(kNoLevelPnl, root);
+    Label("NoLevelTitle", noLevel, "NO LEVEL TO PLAY", 104.0f, kAccent, {0.5f, 0.5f}, {1000.0f, 200.0f},
+          {0.0f, 520.0f});
+    engine::Text* why = Label("NoLevelTxt", noLevel,
+                              "This level was opened without the menu, so no level was chosen. "
+                              "Go back to the menu and pick one there.",
+                              50.0f, kTextColor, {0.5f, 0.5f}, {860.0f, 240.0f}, {0.0f, 320.0f});
+    why->horizontalOverflow = engine::HorizontalWrapMode::Wrap;
+    MakeButton(kNoLevelMenuBtn, noLevel, "icon_home", "MENU", 1.0f)
+        ->onClick.AddListener(gm, &InGameManager::BackFromMissingLevel);
+    gm->NoLevelPnl = noLevel;
+    noLevel->SetActive(false);
     return gm;
 }
 

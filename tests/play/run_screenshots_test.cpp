@@ -1,5 +1,6 @@
 // The demo level drawn by the real renderer (offscreen, no display needed) at three moments: the
-// start, during a zoom and colour change, and the completion panel. The pictures are written to
+// start, during a zoom and colour change, and the completion panel; and a custom level scene
+// started without the carrier, which shows why no level runs. The pictures are written to
 // <build>/screenshots/ for a look by eye; the checks here are what must hold in them.
 //
 // The simulation runs with the null renderer; the OpenGL renderer is put in only for the frames
@@ -60,6 +61,18 @@ TEST_F(RunScreenshots, TheDemoLevelAtItsStartDuringAZoomAndAtTheFinish) {
     // The panel's dark glass covers the middle of the view.
     EXPECT_LT(done.Brightness(0.2f, 0.3f, 0.8f, 0.45f), start.Brightness(0.2f, 0.3f, 0.8f, 0.45f) + 0.02f);
     EXPECT_GT(done.Variety(), 10u) << "title, bar and buttons";
+}
+
+TEST_F(RunScreenshots, ALevelSceneWithoutACarrierShowsWhyItDoesNotStart) {
+    Load(vantorra::content::kCustomLevelScene);
+    ASSERT_TRUE(gm->levelMissing());
+    const Pixels picture = Shoot("run_no_level");
+    ASSERT_GT(picture.width, 0);
+    // Rows run from the bottom up: the title sits a quarter from the top, over dark glass.
+    const float title = Brightness(picture, 0.05f, 0.75f, 0.95f, 0.79f);
+    const float below = Brightness(picture, 0.05f, 0.1f, 0.95f, 0.4f);
+    EXPECT_GT(title, below + 0.05f) << "the title stands out: " << title << " against " << below;
+    EXPECT_GT(Variety(picture), 10u) << "title, message and the menu button";
 }
 
 }  // namespace
