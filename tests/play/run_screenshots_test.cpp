@@ -69,10 +69,10 @@ TEST_F(RunScreenshots, ALevelSceneWithoutACarrierShowsWhyItDoesNotStart) {
     const Pixels picture = Shoot("run_no_level");
     ASSERT_GT(picture.width, 0);
     // Rows run from the bottom up: the title sits a quarter from the top, over dark glass.
-    const float title = Brightness(picture, 0.05f, 0.75f, 0.95f, 0.79f);
-    const float below = Brightness(picture, 0.05f, 0.1f, 0.95f, 0.4f);
+    const float title = picture.Brightness(0.05f, 0.75f, 0.95f, 0.79f);
+    const float below = picture.Brightness(0.05f, 0.1f, 0.95f, 0.4f);
     EXPECT_GT(title, below + 0.05f) << "the title stands out: " << title << " against " << below;
-    EXPECT_GT(Variety(picture), 10u) << "title, message and the menu button";
+    EXPECT_GT(picture.Variety(), 10u) << "title, message and the menu button";
 }
 
 }  // namespace
