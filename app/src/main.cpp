@@ -1,8 +1,9 @@
 // vantorra: the game.
-//   vantorra [--headless] [--scene NAME | --level TITLE | --play PATH.json] [--frames N] [--screenshot
-//   FILE.png]
+//   vantorra [--headless] [--scene NAME | --level TITLE | --play PATH.json | --edit NAME] [--frames N]
+//   [--screenshot FILE.png]
 // --level starts the built-in level of that title; --play starts a level file straight away (a
-// copy is played, so the player's own and imported levels stay as they are). Without any of the
+// copy is played, so the player's own and imported levels stay as they are); --edit opens the own
+// level NAME in the editor. Without any of the
 // three the game opens its first scene (the main menu, or the first built-in level while there is
 // no menu).
 // Without --headless the game opens a window (540 x 960, resizable) with OpenGL and sound.
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "content/editor_scene.h"
 #include "content/level_scenes.h"
 #include "content/scenes.h"
 #include "content/services.h"
@@ -31,6 +33,7 @@ struct Options {
     std::string scene;
     std::string level;     // --level: a built-in level's title
     std::string playFile;  // --play: a level file
+    std::string editName;  // --edit: an own level
     long frames = -1;      // -1 = until quit
     std::string screenshot;
 };
@@ -38,7 +41,7 @@ struct Options {
 int Usage(const char* message) {
     std::fprintf(stderr,
                  "vantorra: %s\nusage: vantorra [--headless] [--scene NAME | --level TITLE | --play "
-                 "PATH.json] [--frames N] "
+                 "PATH.json | --edit NAME] [--frames N] "
                  "[--screenshot FILE.png]\n",
                  message);
     return 2;
@@ -111,6 +114,10 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v || !*v) return Usage("--play needs a level file");
             options.playFile = v;
+        } else if (arg == "--edit") {
+            const char* v = value();
+            if (!v || !*v) return Usage("--edit needs the name of an own level");
+            options.editName = v;
         } else if (arg == "--frames") {
             const char* v = value();
             char* end = nullptr;
@@ -133,8 +140,10 @@ int main(int argc, char** argv) {
     engine::Log::OpenFile(engine::paths::PersistentDataPath() + "vantorra.log");
     vantorra::content::RegisterScenes();
     vantorra::content::InstallPlatformServices();
-    if (!options.scene.empty() + !options.level.empty() + !options.playFile.empty() > 1)
-        return Usage("--scene, --level and --play choose the same thing: give one of them");
+    if (!options.scene.empty() + !options.level.empty() + !options.playFile.empty() +
+            !options.editName.empty() >
+        1)
+        return Usage("--scene, --level, --play and --edit choose the same thing: give one of them");
     if (!options.level.empty()) {
         if (!vantorra::content::FindBuiltInLevel(options.level)) {
             std::string titles;
@@ -149,6 +158,14 @@ int main(int argc, char** argv) {
     if (!options.playFile.empty()) {
         try {
             options.scene = vantorra::content::PrepareLevelFilePlay(options.playFile);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "vantorra: %s\n", e.what());
+            return 1;
+        }
+    }
+    if (!options.editName.empty()) {
+        try {
+            options.scene = vantorra::content::PrepareEditLevel(options.editName);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "vantorra: %s\n", e.what());
             return 1;
