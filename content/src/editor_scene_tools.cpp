@@ -249,8 +249,8 @@ void BuildTools(BuildingCreator& bc, GameObject* overlay) {
     duplicate->onClick.AddListener(&bc, &BuildingCreator::DuplicateObj);
     bc.DuplicateButton = duplicate->gameObject();
     // The open panels draw over the tool column's neighbours.
-    brush->transform()->SetAsLastSibling();
-    layers->transform()->SetAsLastSibling();
+    ToFront(brush);
+    ToFront(layers);
 }
 
 }  // namespace vantorra::content::editor_canvas

@@ -200,8 +200,7 @@ GameObject* BuildEditorCanvas(BuildingCreator& bc) {
     BuildEditOverlay(bc, root, failPanel, levelSettings, clearTiles, clearAll);
     BuildTopBar(bc, root, exitConfirm);
     // The modal panels draw over the top bar and the overlays.
-    for (GameObject* panel : {levelSettings, clearTiles, clearAll, exitConfirm, failPanel})
-        panel->transform()->SetAsLastSibling();
+    for (GameObject* panel : {levelSettings, clearTiles, clearAll, exitConfirm, failPanel}) ToFront(panel);
     BuildLoadingPanel(bc, root);
     return root;
 }

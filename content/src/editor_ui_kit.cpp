@@ -137,6 +137,12 @@ engine::InputField* MakeField(const std::string& name, GameObject* parent, const
     return field;
 }
 
+void ToFront(GameObject* go) {
+    // (Transform::SetAsLastSibling counts the object's own children, not its siblings.)
+    if (engine::Transform* parent = go->transform()->parent())
+        go->transform()->SetSiblingIndex(parent->childCount() - 1);
+}
+
 std::function<void()> ToggleOf(GameObject* go) {
     engine::Ref<GameObject> target(go);
     return [target] {

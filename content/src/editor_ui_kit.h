@@ -83,6 +83,9 @@ engine::Slider* MakeSlider(const std::string& name, engine::GameObject* parent, 
 engine::InputField* MakeField(const std::string& name, engine::GameObject* parent, const Place& place,
                               const std::string& placeholder);
 
+// Moves the object after its siblings, so it draws over them and takes presses first.
+void ToFront(engine::GameObject* go);
+
 // Shows the object if hidden, hides it if shown (a button action that keeps the selection).
 std::function<void()> ToggleOf(engine::GameObject* go);
 

@@ -152,6 +152,10 @@ void EditorScene::ScrollIntoView(std::string_view objectName) {
 }
 
 void EditorScene::SelectTile(std::string_view assetName) {
+    if (!Shown(vantorra::content::editor_scene::kBuildOverlay))
+        Click(vantorra::content::editor_scene::kOverlayBtn);
+    if (!Shown(vantorra::content::editor_scene::kTilePalette))
+        Click(vantorra::content::editor_scene::kBlocksTab);
     const std::string name = vantorra::content::editor_scene::TileButtonName(assetName);
     ScrollIntoView(name);
     Click(name);
