@@ -44,7 +44,7 @@ TEST_F(Drawing, SingleModePaintsEveryCellTheFingerCrossesOnce) {
 
 TEST_F(Drawing, LinesTakeTheStartRowOrColumn) {
     Mode(vantorra::PlaceObjectType::Line);
-    EXPECT_EQ(Text(names::kDrawModeBtn), "Line");
+    EXPECT_EQ(Label(names::kDrawModeBtn), "Line");
     struct Case {
         Vector3Int to;
         Vector3Int lo, hi;
@@ -69,14 +69,14 @@ TEST_F(Drawing, LinesTakeTheStartRowOrColumn) {
 
 TEST_F(Drawing, RectangleCommitsTheNineCellsBetweenTwoCorners) {
     Mode(vantorra::PlaceObjectType::Rectangle);
-    EXPECT_EQ(Text(names::kDrawModeBtn), "Rectangle");
+    EXPECT_EQ(Label(names::kDrawModeBtn), "Rectangle");
     Drag({2, 5, 0}, {0, 3, 0});
     EXPECT_EQ(Cells("Platforms"), Span({0, 3, 0}, {2, 5, 0}));
     EXPECT_EQ(Cells("Platforms").size(), 9u);
     // The button cycles back to single.
     Click(names::kDrawModeBtn);
     EXPECT_EQ(bc->placeType, vantorra::PlaceObjectType::Single);
-    EXPECT_EQ(Text(names::kDrawModeBtn), "Single");
+    EXPECT_EQ(Label(names::kDrawModeBtn), "Single");
 }
 
 TEST_F(Drawing, CellsOutsideThePlayfieldDrawNothing) {
@@ -193,7 +193,7 @@ TEST_F(Drawing, APaletteButtonDuringADragCommitsNothing) {
 
 TEST_F(Drawing, TheLayerChoiceAndTheGroupSwitchPickTheTargetLayer) {
     Click(names::kGroupBtn);  // second group
-    EXPECT_EQ(Text("GroupTxt"), "2");
+    EXPECT_EQ(Label("GroupTxt"), "2");
     Tap({0, 0, 0});
     SelectTile(tiles::kLineTile);
     Tap({1, 0, 0});  // the line layer whatever the group
@@ -201,7 +201,7 @@ TEST_F(Drawing, TheLayerChoiceAndTheGroupSwitchPickTheTargetLayer) {
     Tap({2, 0, 0});  // mirrors draw on the platforms
     Click(names::kLayerBtn);
     Click("LayerChoice7");  // Foreground 2
-    EXPECT_EQ(Text(names::kLayerSelectedTxt), "Foreground2");
+    EXPECT_EQ(Label(names::kLayerSelectedTxt), "Foreground2");
     EXPECT_FALSE(Shown(names::kLayerPnl));
     Tap({3, 0, 0});
     EXPECT_EQ(Cells("Platforms2"), (std::vector<Vector3Int>{{0, 0, 0}, {2, 0, 0}}));

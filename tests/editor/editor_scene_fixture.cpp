@@ -4,20 +4,15 @@
 #include <stdexcept>
 
 #include "content/editor_scene.h"
-#include "content/scenes.h"
 #include "content/tile_catalogue.h"
 #include "editor/building_creator.h"
 #include "engine/camera.h"
 #include "engine/input.h"
-#include "engine/log.h"
-#include "engine/physics.h"
 #include "engine/tilemap.h"
 #include "engine/time.h"
 #include "engine/ui.h"
 #include "engine/ui_testing.h"
-#include "levels/tilemap_manager.h"
 #include "shell/canvas_preserver.h"
-#include "shell/pref_keys.h"
 
 namespace editor_test {
 
@@ -33,20 +28,6 @@ std::vector<Vector3Int> Span(Vector3Int from, Vector3Int to) {
     return cells;
 }
 
-EditorScene::EditorScene() {
-    engine::Time::Reset();
-    engine::Physics2D::ResetSettings();
-    engine::Log::ClearEntries();
-    vantorra::TilemapManager::ResetForTests();
-    vantorra::keys::WriteFirstRunValues();
-    vantorra::content::RegisterScenes();
-}
-
-EditorScene::~EditorScene() {
-    engine::Physics2D::ResetSettings();
-    engine::Time::Reset();
-}
-
 void EditorScene::Open() {
     world.LoadSceneNow(vantorra::content::kEditorScene);
     Frames(1);
@@ -54,15 +35,6 @@ void EditorScene::Open() {
     ASSERT_NE(manager, nullptr);
     bc = manager->GetComponent<vantorra::BuildingCreator>();
     ASSERT_NE(bc, nullptr);
-}
-
-vantorra::CanvasPreserver& EditorScene::Carrier() {
-    if (vantorra::CanvasPreserver* carrier = vantorra::CanvasPreserver::Find()) return *carrier;
-    world.BeginBatch();
-    vantorra::CanvasPreserver* carrier = vantorra::BuildCanvasHolder();
-    world.EndBatch();
-    Frames(1);
-    return *carrier;
 }
 
 void EditorScene::OpenToEdit(const std::string& name) {
@@ -132,7 +104,7 @@ void EditorScene::Drag(Vector3Int from, Vector3Int to) {
 // ---------------------------------------------------------------- controls
 
 void EditorScene::Click(std::string_view objectName) {
-    ASSERT_TRUE(engine::ui_testing::Click(objectName)) << objectName << " could not be pressed";
+    ASSERT_TRUE(RunScene::Click(objectName)) << objectName << " could not be pressed";
     Frames(1);
 }
 
@@ -197,13 +169,7 @@ size_t EditorScene::TilesOnAllLayers() const {
     return count;
 }
 
-bool EditorScene::Shown(std::string_view objectName) const {
-    for (GameObject* go : world.objects())
-        if (go->name == objectName && !go->IsTemplate()) return go->activeInHierarchy();
-    return false;
-}
-
-std::string EditorScene::Text(std::string_view objectName) const {
+std::string EditorScene::Label(std::string_view objectName) const {
     return engine::ui_testing::Label(objectName);
 }
 
@@ -221,7 +187,7 @@ std::vector<GameObject*> EditorScene::Placed(std::string_view name) const {
     return out;
 }
 
-float EditorScene::LensSize() const { return bc->cvCam->orthographicSize; }
+float EditorScene::ViewSize() const { return bc->cvCam->orthographicSize; }
 
 Vector3 EditorScene::ViewPosition() const { return bc->cvCam->transform()->position(); }
 

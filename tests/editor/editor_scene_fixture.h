@@ -1,7 +1,7 @@
 #pragma once
-// The real editor scene headless: a fresh data folder, the game's scenes registered, the scene
-// "EditorScene" built, and touches injected at exact times onto grid cells, the way a finger would
-// press, drag and lift. Frames are 1/60 s.
+// The real editor scene headless, on the level scenes' fixture (a fresh data folder, the game's
+// scenes registered, frames of 0.02 s): "EditorScene" built, and touches injected at exact times
+// onto grid cells, the way a finger would press, drag and lift.
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/temp_data_dir.h"
 #include "engine/game_object.h"
 #include "engine/math.h"
 #include "engine/world.h"
 #include "levels/catalogue.h"
+#include "play/run_scene_fixture.h"
 
 namespace engine {
 class Tilemap;
@@ -25,21 +25,14 @@ class CanvasPreserver;
 
 namespace editor_test {
 
-inline constexpr double kFrame = 1.0 / 60.0;
+using run_test::kFrame;
 
-class EditorScene : public ::testing::Test {
+class EditorScene : public run_test::RunScene {
    protected:
-    EditorScene();
-    ~EditorScene() override;
-
     // Builds "EditorScene" and runs its first frame (the controller's start-up).
     void Open();
-    // The carrier "CanvasHolder", made on first use.
-    vantorra::CanvasPreserver& Carrier();
     // Asks the carrier to edit the own level `name`, then opens the editor.
     void OpenToEdit(const std::string& name);
-
-    void Frames(int n = 1) { world.StepFrames(n, kFrame); }
 
     // ---- fingers on grid cells (the pointer lands on the cell's centre)
     engine::Vector2 ScreenOf(engine::Vector3Int cell) const;
@@ -58,6 +51,7 @@ class EditorScene : public ::testing::Test {
     void Drag(engine::Vector3Int from, engine::Vector3Int to);
 
     // ---- the editor's controls, pressed as a finger would (the UI alone sees these presses)
+    // Presses the named control (a failure when it cannot be pressed) and runs a frame.
     void Click(std::string_view objectName);
     // Scrolls the palette holding the named button until the button shows.
     void ScrollIntoView(std::string_view objectName);
@@ -69,19 +63,17 @@ class EditorScene : public ::testing::Test {
     engine::Tilemap& Layer(std::string_view sceneName) const;
     std::vector<engine::Vector3Int> Cells(std::string_view sceneName) const;
     size_t TilesOnAllLayers() const;
-    bool Shown(std::string_view objectName) const;
-    std::string Text(std::string_view objectName) const;
+    // The text the named object shows (its own, or a button's caption).
+    std::string Label(std::string_view objectName) const;
     // The placed objects under the holder named `name` (the editor's finish line included when
     // asked for by its name).
     std::vector<engine::GameObject*> Placed(std::string_view name) const;
     std::vector<engine::GameObject*> Named(std::string_view name) const;
-    float LensSize() const;
+    float ViewSize() const;
     engine::Vector3 ViewPosition() const;
     // Moves the view (the virtual camera) so `world` is at the centre, and runs a frame.
     void LookAt(engine::Vector3 world);
 
-    engine_test::TempDataDir data;
-    engine::World world;
     vantorra::BuildingCreator* bc = nullptr;
 
    private:

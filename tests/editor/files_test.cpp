@@ -37,11 +37,14 @@ using vantorra::LevelStore;
 namespace names = vantorra::content::editor_scene;
 namespace tiles = vantorra::content::tile_name;
 
-std::string SavedPath(const std::string& name) { return LevelStore::LevelFilePath(LevelStore::SaveFolder(), name); }
+std::string SavedPath(const std::string& name) {
+    return LevelStore::LevelFilePath(LevelStore::SaveFolder(), name);
+}
 
 // Every cell of every level layer, as values.
-using LayerCells = std::map<std::string, std::vector<std::tuple<Vector3Int, const engine::TileBase*, engine::Color,
-                                                                engine::Matrix4x4>>>;
+using LayerCells =
+    std::map<std::string,
+             std::vector<std::tuple<Vector3Int, const engine::TileBase*, engine::Color, engine::Matrix4x4>>>;
 
 class Files : public EditorScene {
    protected:
@@ -53,10 +56,10 @@ class Files : public EditorScene {
     LayerCells AllCells() const {
         LayerCells out;
         for (engine::Tilemap* map : bc->LevelLayers())
-            map->ForEachTileIn(map->cellBounds(), [&](Vector3Int cell, const engine::TileBase* tile,
-                                                      const engine::Color& color, const engine::Matrix4x4& m) {
-                out[map->name()].emplace_back(cell, tile, color, m);
-            });
+            map->ForEachTileIn(
+                map->cellBounds(),
+                [&](Vector3Int cell, const engine::TileBase* tile, const engine::Color& color,
+                    const engine::Matrix4x4& m) { out[map->name()].emplace_back(cell, tile, color, m); });
         return out;
     }
     // A level painted and furnished by touch: tiles on four layers with a brush colour and
@@ -75,7 +78,11 @@ class Files : public EditorScene {
         Drag({-2, 9, 0}, {0, 9, 0});
         SelectObject("ColorChanger");
         Tap({-4, 11, 0});
-        auto* changer = Placed("ColorChanger(Clone)").front()->transform()->GetChild(0)->gameObject()
+        auto* changer = Placed("ColorChanger(Clone)")
+                            .front()
+                            ->transform()
+                            ->GetChild(0)
+                            ->gameObject()
                             ->GetComponent<vantorra::ColorChanger>();
         changer->colorForBackground = {0.3f, 0.1f, 0.5f, 1.0f};
         changer->time = 0.75f;
@@ -97,7 +104,7 @@ TEST_F(Files, ABlankNameShowsTheFailurePanelAndWritesNothing) {
         bc->lvlName = name;
         Save();
         EXPECT_TRUE(Shown(names::kFailPnl)) << "'" << name << "'";
-        EXPECT_NE(Text(names::kFailTxt).find("name"), std::string::npos);
+        EXPECT_NE(Label(names::kFailTxt).find("name"), std::string::npos);
         EXPECT_FALSE(Shown(names::kLoadingPnl)) << "the editor stays usable";
         Click(names::kFailOkBtn);
         EXPECT_FALSE(Shown(names::kFailPnl));
@@ -106,7 +113,7 @@ TEST_F(Files, ABlankNameShowsTheFailurePanelAndWritesNothing) {
     bc->lvlName = "Tower";
     Click(names::kSaveExitBtn);
     EXPECT_TRUE(Shown(names::kFailPnl));
-    EXPECT_NE(Text(names::kFailTxt).find("author"), std::string::npos);
+    EXPECT_NE(Label(names::kFailTxt).find("author"), std::string::npos);
     Click(names::kFailOkBtn);
     // A name that would leave the folder is refused before any file is touched.
     bc->lvlName = "../Tower";
@@ -122,7 +129,7 @@ TEST_F(Files, ASavedLevelReopensWithEverythingItHeld) {
     const LayerCells cells = AllCells();
     const float size = bc->levelSize;
     Save();
-    EXPECT_FALSE(Shown(names::kFailPnl)) << Text(names::kFailTxt);
+    EXPECT_FALSE(Shown(names::kFailPnl)) << Label(names::kFailTxt);
     ASSERT_TRUE(std::filesystem::exists(SavedPath("Tower")));
     const std::string text = LevelStore::ReadLevelText(SavedPath("Tower"));
     const vantorra::LevelData saved = vantorra::ReadLevelJson(text);
@@ -133,7 +140,7 @@ TEST_F(Files, ASavedLevelReopensWithEverythingItHeld) {
     OpenToEdit("Tower");
     EXPECT_FALSE(vantorra::CanvasPreserver::Find()->isEditLevel);
     EXPECT_EQ(bc->lvlName, "Tower");
-    EXPECT_EQ(Text(names::kLevelNameTxt), "Tower");
+    EXPECT_EQ(Label(names::kLevelNameTxt), "Tower");
     EXPECT_EQ(bc->userNameTxt->text, "Ada");
     EXPECT_EQ(bc->lvlCommentTxt->text, "Up and up");
     EXPECT_EQ(bc->diffText->text, "3");
@@ -149,7 +156,11 @@ TEST_F(Files, ASavedLevelReopensWithEverythingItHeld) {
 
     // The objects, where they were, with their settings; one finish line at the level's end.
     ASSERT_EQ(Placed("ColorChanger(Clone)").size(), 1u);
-    const auto* changer = Placed("ColorChanger(Clone)").front()->transform()->GetChild(0)->gameObject()
+    const auto* changer = Placed("ColorChanger(Clone)")
+                              .front()
+                              ->transform()
+                              ->GetChild(0)
+                              ->gameObject()
                               ->GetComponent<vantorra::ColorChanger>();
     EXPECT_EQ(changer->colorForBackground, (engine::Color{0.3f, 0.1f, 0.5f, 1.0f}));
     EXPECT_FLOAT_EQ(changer->time, 0.75f);
@@ -192,7 +203,7 @@ TEST_F(Files, ReloadingReplacesThePlayfieldByTheSavedLevel) {
     bc->lvlName = "Nowhere";
     Click(names::kLoadBtn);
     EXPECT_TRUE(Shown(names::kFailPnl));
-    EXPECT_NE(Text(names::kFailTxt).find("Nowhere"), std::string::npos);
+    EXPECT_NE(Label(names::kFailTxt).find("Nowhere"), std::string::npos);
     EXPECT_EQ(AllCells(), cells);
     EXPECT_EQ(bc->allStuff.size(), 3u);
 }
@@ -246,7 +257,7 @@ TEST_F(Files, AnUnreadableLevelOpensAsANewOneAndKeepsItsFile) {
     OpenToEdit("Broken");
     engine::Log::SetStderrEnabled(true);
     EXPECT_TRUE(Shown(names::kFailPnl));
-    EXPECT_NE(Text(names::kFailTxt).find("Broken"), std::string::npos);
+    EXPECT_NE(Label(names::kFailTxt).find("Broken"), std::string::npos);
     EXPECT_TRUE(bc->lvlName.empty()) << "a save cannot overwrite the file by accident";
     EXPECT_EQ(LevelStore::ReadLevelText(SavedPath("Broken")), "{ not a level");
 }
@@ -276,13 +287,13 @@ TEST_F(Files, TheMusicSwitchAndTheOverlays) {
 
     EXPECT_TRUE(Shown(names::kBuildOverlay));
     Click(names::kOverlayBtn);
-    EXPECT_EQ(Text(names::kOverlayBtn), "Build");
+    EXPECT_EQ(Label(names::kOverlayBtn), "Build");
     EXPECT_TRUE(Shown(names::kEditOverlay));
     EXPECT_FALSE(Shown(names::kBuildOverlay));
     bc->GoToStuff();  // the palettes only switch while building
     EXPECT_FALSE(bc->hasSelectedTemplate);
     Click(names::kOverlayBtn);
-    EXPECT_EQ(Text(names::kOverlayBtn), "Edit");
+    EXPECT_EQ(Label(names::kOverlayBtn), "Edit");
     EXPECT_TRUE(Shown(names::kBuildOverlay));
 }
 

@@ -26,7 +26,9 @@ class Objects : public EditorScene {
         EXPECT_EQ(found.size(), 1u) << name;
         return found.empty() ? nullptr : found.front();
     }
-    static GameObject* SettingsOf(GameObject* placed) { return placed->transform()->GetChild(0)->gameObject(); }
+    static GameObject* SettingsOf(GameObject* placed) {
+        return placed->transform()->GetChild(0)->gameObject();
+    }
 };
 
 TEST_F(Objects, ATapOnEmptySpacePlacesTheObjectOnRelease) {

@@ -33,7 +33,8 @@ class View : public EditorScene {
         PressAt(centre - Vector2{40.0f, 0.0f}, 0);
         PressAt(centre + Vector2{40.0f, 0.0f}, 1);
         for (int step = 1; step <= 5; ++step) {
-            const float s = spread * static_cast<float>(step) / 5.0f, d = slide * static_cast<float>(step) / 5.0f;
+            const float s = spread * static_cast<float>(step) / 5.0f,
+                        d = slide * static_cast<float>(step) / 5.0f;
             MoveAt(centre + Vector2{-40.0f - s + d, 0.0f}, 0);
             MoveAt(centre + Vector2{40.0f + s + d, 0.0f}, 1);
         }
@@ -43,10 +44,10 @@ class View : public EditorScene {
 };
 
 TEST_F(View, TwoFingersWithNothingSelectedPanAndZoomWithinTheirRange) {
-    const float lens = LensSize();
+    const float lens = ViewSize();
     const Vector3 before = ViewPosition();
     TwoFingers(60.0f, 0.0f);  // spreading zooms in
-    EXPECT_LT(LensSize(), lens);
+    EXPECT_LT(ViewSize(), lens);
     EXPECT_FALSE(bc->isMove);
 
     // Sliding both fingers right drags the level with them: the view moves left.
@@ -58,12 +59,12 @@ TEST_F(View, TwoFingersWithNothingSelectedPanAndZoomWithinTheirRange) {
 
     // However far the fingers go, the size stays within 1 to 50.
     TwoFingers(2000.0f, 0.0f);
-    EXPECT_GE(LensSize(), 1.0f);
+    EXPECT_GE(ViewSize(), 1.0f);
     TwoFingers(-30.0f, 0.0f);
     bc->Zoom(-1000.0f);
-    EXPECT_FLOAT_EQ(LensSize(), 50.0f);
+    EXPECT_FLOAT_EQ(ViewSize(), 50.0f);
     bc->Zoom(1000.0f);
-    EXPECT_FLOAT_EQ(LensSize(), 1.0f);
+    EXPECT_FLOAT_EQ(ViewSize(), 1.0f);
 }
 
 TEST_F(View, TwoFingersDoNothingWhileAPaletteEntryIsSelected) {
@@ -72,10 +73,10 @@ TEST_F(View, TwoFingersDoNothingWhileAPaletteEntryIsSelected) {
             SelectObject("ZoomObject");
         else
             SelectTile(tiles::kPlatformBlock);
-        const float lens = LensSize();
+        const float lens = ViewSize();
         const Vector3 at = ViewPosition();
         TwoFingers(80.0f, 100.0f);
-        EXPECT_FLOAT_EQ(LensSize(), lens) << object;
+        EXPECT_FLOAT_EQ(ViewSize(), lens) << object;
         EXPECT_EQ(ViewPosition(), at) << object;
         EXPECT_FALSE(bc->isMove);
     }
@@ -86,19 +87,19 @@ TEST_F(View, TheMouseWheelZoomsAndAMiddleOrRightDragPans) {
     const Vector2 middle = ScreenOf({0, 4, 0});
     input.MouseMove(engine::Time::unscaledTime + 0.001, middle);
     Frames(1);
-    const float lens = LensSize();
+    const float lens = ViewSize();
     input.MouseWheel(engine::Time::unscaledTime + 0.001, {0.0f, 1.0f});  // away from the user: in
     Frames(1);
-    EXPECT_FLOAT_EQ(LensSize(), lens - bc->wheelZoomStep);
+    EXPECT_FLOAT_EQ(ViewSize(), lens - bc->wheelZoomStep);
     input.MouseWheel(engine::Time::unscaledTime + 0.001, {0.0f, -2.0f});
     Frames(1);
-    EXPECT_FLOAT_EQ(LensSize(), lens + bc->wheelZoomStep);
+    EXPECT_FLOAT_EQ(ViewSize(), lens + bc->wheelZoomStep);
     // Over the palette the wheel leaves the view alone.
     input.MouseMove(engine::Time::unscaledTime + 0.001, engine::ui_testing::CenterOf(names::kTilePalette));
     Frames(1);
     input.MouseWheel(engine::Time::unscaledTime + 0.001, {0.0f, 3.0f});
     Frames(1);
-    EXPECT_FLOAT_EQ(LensSize(), lens + bc->wheelZoomStep);
+    EXPECT_FLOAT_EQ(ViewSize(), lens + bc->wheelZoomStep);
 
     // A right-button drag deselects (the right click) and pans; so does the middle button.
     SelectTile(tiles::kPlatformBlock);
@@ -106,13 +107,15 @@ TEST_F(View, TheMouseWheelZoomsAndAMiddleOrRightDragPans) {
         input.MouseMove(engine::Time::unscaledTime + 0.001, middle);
         Frames(1);
         if (right)
-            input.MousePress(engine::Time::unscaledTime + 0.001, middle, engine::PointerEvent::Button::Secondary);
+            input.MousePress(engine::Time::unscaledTime + 0.001, middle,
+                             engine::PointerEvent::Button::Secondary);
         else
             input.MouseMiddle(engine::Time::unscaledTime + 0.001, true);
         Frames(1);
         const Vector3 start = ViewPosition();
         for (int step = 1; step <= 4; ++step) {
-            input.MouseMove(engine::Time::unscaledTime + 0.001, middle + Vector2{0.0f, -30.0f * static_cast<float>(step)});
+            input.MouseMove(engine::Time::unscaledTime + 0.001,
+                            middle + Vector2{0.0f, -30.0f * static_cast<float>(step)});
             Frames(1);
         }
         // The level follows the pointer down: the view goes up.
