@@ -224,9 +224,9 @@ void BuildPalettes(BuildingCreator& bc, GameObject* overlay) {
     MakeButton(names::kObjectsTab, drawer, {{0.0f, 1.0f}, {300.0f, 84.0f}, {360.0f, -10.0f}, {0.0f, 1.0f}},
                ButtonLook("icon_star", "OBJECTS", 36.0f))
         ->onClick.AddListener(&bc, &BuildingCreator::GoToStuff);
-    engine::Button* close =
-        MakeButton("PaletteCloseBtn", drawer, {{1.0f, 1.0f}, {84.0f, 84.0f}, {-30.0f, -10.0f}, {1.0f, 1.0f}},
-                   ButtonLook("icon_minus", {}));
+    engine::Button* close = MakeButton(names::kPaletteCloseBtn, drawer,
+                                       {{1.0f, 1.0f}, {84.0f, 84.0f}, {-30.0f, -10.0f}, {1.0f, 1.0f}},
+                                       ButtonLook("icon_minus", {}));
     close->onClick.AddListener(ToggleOf(drawer));
     close->onClick.AddListener(ToggleOf(open->gameObject()));
     // Erasing is at hand beside the palettes too; both erase icons dim while it is on.

@@ -202,6 +202,7 @@ GameObject* BuildEditorCanvas(BuildingCreator& bc) {
     // The modal panels draw over the top bar and the overlays.
     for (GameObject* panel : {levelSettings, clearTiles, clearAll, exitConfirm, failPanel}) ToFront(panel);
     BuildLoadingPanel(bc, root);
+    AddSelectionMarks(bc, root);
     return root;
 }
 

@@ -21,4 +21,8 @@ void BuildTools(BuildingCreator& creator, engine::GameObject* overlay);
 // The palette drawer with the tile palette and the object palette (editor_scene_palette.cpp).
 void BuildPalettes(BuildingCreator& creator, engine::GameObject* overlay);
 
+// The ring around the selected placed object and the frame around the selected palette entry
+// (editor_scene_marks.cpp).
+void AddSelectionMarks(BuildingCreator& creator, engine::GameObject* canvasRoot);
+
 }  // namespace vantorra::content::editor_canvas

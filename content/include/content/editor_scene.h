@@ -47,6 +47,7 @@ inline constexpr const char* kOffsetYField = "OffsetYField";
 // Build overlay: palettes
 inline constexpr const char* kPaletteDrawer = "PaletteDrawer";
 inline constexpr const char* kPaletteToggleBtn = "PaletteToggleBtn";
+inline constexpr const char* kPaletteCloseBtn = "PaletteCloseBtn";
 inline constexpr const char* kBlocksTab = "BlocksTab";
 inline constexpr const char* kObjectsTab = "ObjectsTab";
 inline constexpr const char* kTilePalette = "BuildBlocksPnl";
