@@ -66,8 +66,9 @@ class EditorSelectionMarks : public engine::Component {
         const std::string key = bc.selectedObj        ? bc.selectedObj->name
                                 : bc.selectedTemplate ? "obj:" + bc.selectedTemplate->name
                                                       : std::string();
-        const bool paletteShown = bc.hasSelectedTemplate ? bc.BuildStuffPnl && bc.BuildStuffPnl->activeInHierarchy()
-                                                         : bc.BuildBlocksPnl && bc.BuildBlocksPnl->activeInHierarchy();
+        const bool paletteShown = bc.hasSelectedTemplate
+                                      ? bc.BuildStuffPnl && bc.BuildStuffPnl->activeInHierarchy()
+                                      : bc.BuildBlocksPnl && bc.BuildBlocksPnl->activeInHierarchy();
         if (key == markedKey_ && paletteShown == markedShown_) return;
         markedKey_ = key;
         markedShown_ = paletteShown;

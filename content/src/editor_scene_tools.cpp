@@ -24,6 +24,7 @@ constexpr float kToolSize = 128.0f;
 constexpr float kToolStep = 140.0f;
 constexpr float kToolTop = -96.0f;    // below the status strip
 constexpr float kPanelLeft = 172.0f;  // panels open beside the tool column
+constexpr float kZoomStep = 3.0f;     // orthographic size per press of a zoom button
 
 Place ToolPlace(int index) {
     return {{0.0f, 1.0f},
@@ -248,6 +249,13 @@ void BuildTools(BuildingCreator& bc, GameObject* overlay) {
     engine::Button* duplicate = Tool(names::kDuplicateBtn, column, 6, "icon_plus", "COPY");
     duplicate->onClick.AddListener(&bc, &BuildingCreator::DuplicateObj);
     bc.DuplicateButton = duplicate->gameObject();
+    // Zoom buttons at the right edge, above the palette (fingers pinch, a mouse wheel turns).
+    MakeButton(names::kZoomInBtn, overlay, {{1.0f, 0.0f}, {110.0f, 110.0f}, {-18.0f, 790.0f}, {1.0f, 0.0f}},
+               ButtonLook("icon_plus", {}))
+        ->onClick.AddListener(&bc, &BuildingCreator::Zoom, kZoomStep);
+    MakeButton(names::kZoomOutBtn, overlay, {{1.0f, 0.0f}, {110.0f, 110.0f}, {-18.0f, 665.0f}, {1.0f, 0.0f}},
+               ButtonLook("icon_minus", {}))
+        ->onClick.AddListener(&bc, &BuildingCreator::Zoom, -kZoomStep);
     // The open panels draw over the tool column's neighbours.
     ToFront(brush);
     ToFront(layers);

@@ -44,7 +44,8 @@ struct Picture {
         size_t count = 0;
         for (int y = static_cast<int>(y0 * height); y < static_cast<int>(y1 * height); ++y)
             for (int x = static_cast<int>(x0 * width); x < static_cast<int>(x1 * width); ++x) {
-                const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+                const size_t i =
+                    (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
                 const size_t key = (rgba[i] >> 4) << 8 | (rgba[i + 1] >> 4) << 4 | (rgba[i + 2] >> 4);
                 if (!seen[key]) seen[key] = true, ++count;
             }
@@ -91,7 +92,8 @@ class EditorScreenshots : public EditorScene {
     static inline engine::Window* window_ = nullptr;
 
     // Paints cells as the brush would: the entry's tile in the layer, with a colour.
-    void Paint(const char* layer, std::string_view tile, Vector3Int from, Vector3Int to, Color color = Color::white()) {
+    void Paint(const char* layer, std::string_view tile, Vector3Int from, Vector3Int to,
+               Color color = Color::white()) {
         std::vector<engine::TileChangeData> changes;
         for (const Vector3Int cell : Span(from, to))
             changes.push_back({cell, TileEntry(tile).tileBase, color, engine::Matrix4x4::identity()});
@@ -101,7 +103,8 @@ class EditorScreenshots : public EditorScene {
     // The start of a level: walls, ledges with spikes, lava below, a mode 6 line, decoration
     // behind and in front, lights, and the second group's platforms.
     void PaintALevel() {
-        const Color blue{0.35f, 0.75f, 1.0f, 1.0f}, cyan{0.4f, 1.0f, 0.95f, 1.0f}, violet{0.65f, 0.5f, 1.0f, 1.0f};
+        const Color blue{0.35f, 0.75f, 1.0f, 1.0f}, cyan{0.4f, 1.0f, 0.95f, 1.0f},
+            violet{0.65f, 0.5f, 1.0f, 1.0f};
         Paint("Platforms", tiles::kPlatformBlock, {-5, -12, 0}, {-5, 16, 0}, blue);
         Paint("Platforms", tiles::kPlatformBlock, {7, -12, 0}, {7, 16, 0}, blue);
         Paint("Platforms", tiles::kPlatformBrick, {-4, 3, 0}, {-1, 3, 0}, violet);
@@ -141,7 +144,11 @@ TEST_F(EditorScreenshots, ASelectedColourChangerWithItsCard) {
     Tap({-1, 6, 0});
     SelectObject("ColorChanger");
     Tap({0, 10, 0});
-    auto* changer = Placed("ColorChanger(Clone)").front()->transform()->GetChild(0)->gameObject()
+    auto* changer = Placed("ColorChanger(Clone)")
+                        .front()
+                        ->transform()
+                        ->GetChild(0)
+                        ->gameObject()
                         ->GetComponent<vantorra::ColorChanger>();
     changer->colorForBackground = {0.45f, 0.1f, 0.55f, 1.0f};
     Frames(2);

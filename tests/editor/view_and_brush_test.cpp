@@ -2,6 +2,7 @@
 // the brush: rotation steps, typed values and what a painted cell keeps of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "content/editor_scene.h"
@@ -61,6 +62,12 @@ TEST_F(View, TwoFingersWithNothingSelectedPanAndZoomWithinTheirRange) {
     TwoFingers(2000.0f, 0.0f);
     EXPECT_GE(ViewSize(), 1.0f);
     TwoFingers(-30.0f, 0.0f);
+    // The zoom buttons step the size.
+    const float pinched = ViewSize();
+    Click(names::kZoomOutBtn);
+    EXPECT_FLOAT_EQ(ViewSize(), std::min(pinched + 3.0f, 50.0f));
+    Click(names::kZoomInBtn);
+    EXPECT_FLOAT_EQ(ViewSize(), std::max(std::min(pinched + 3.0f, 50.0f) - 3.0f, 1.0f));
     bc->Zoom(-1000.0f);
     EXPECT_FLOAT_EQ(ViewSize(), 50.0f);
     bc->Zoom(1000.0f);
