@@ -130,8 +130,10 @@ class BigLevel {
             std::vector<engine::TileChangeData> changes;
             const int width = 290;
             for (int i = 0; i < share.cells; ++i)
-                changes.push_back({{-145 + i % width, -14 + i / width, 0}, Tile(share.tile),
-                                   engine::Color{0.4f, 0.8f, 1.0f, 1.0f}, engine::Matrix4x4::identity()});
+                changes.push_back({{-145 + i % width, -14 + i / width, 0},
+                                   Tile(share.tile),
+                                   engine::Color{0.4f, 0.8f, 1.0f, 1.0f},
+                                   engine::Matrix4x4::identity()});
             map->SetTiles(changes);
             total += share.cells;
         }
@@ -140,8 +142,9 @@ class BigLevel {
         for (const vantorra::ObjBase& entry : bc->objectBaseObjects)
             if (entry.objTemplate->name == "ZoomObject") zoomer = entry.objTemplate.get();
         for (int i = 0; i < kObjects; ++i) {
-            engine::GameObject* placed =
-                engine::Instantiate(zoomer, {static_cast<float>(i % 20) * 4.0f - 40.0f, static_cast<float>(i) * 2.0f, 0.0f}, 0.0f);
+            engine::GameObject* placed = engine::Instantiate(
+                zoomer, {static_cast<float>(i % 20) * 4.0f - 40.0f, static_cast<float>(i) * 2.0f, 0.0f},
+                0.0f);
             placed->transform()->SetParent(bc->stuff->transform(), true);
             bc->allStuff.emplace_back(placed);
         }
@@ -164,7 +167,8 @@ size_t PaintedCells() {
 void Report(benchmark::State& state, std::vector<double>& frames) {
     std::sort(frames.begin(), frames.end());
     auto at = [&](double p) {
-        return frames[std::min(frames.size() - 1, static_cast<size_t>(p * static_cast<double>(frames.size())))];
+        return frames[std::min(frames.size() - 1,
+                               static_cast<size_t>(p * static_cast<double>(frames.size())))];
     };
     state.counters["median_frame_us"] = at(0.5) * 1e6;
     state.counters["p99_frame_us"] = at(0.99) * 1e6;
@@ -175,7 +179,8 @@ void Report(benchmark::State& state, std::vector<double>& frames) {
 void PaintFrames(benchmark::State& state, bool drawn) {
     BigLevel level(drawn);
     engine::World& world = level.world();
-    level.bc->ObjectSelected(*vantorra::FindTileEntryByName(vantorra::content::TileCatalogue(), tiles::kPlatformBrick));
+    level.bc->ObjectSelected(
+        *vantorra::FindTileEntryByName(vantorra::content::TileCatalogue(), tiles::kPlatformBrick));
     engine::InputSystem& input = engine::InputSystem::Current();
     std::vector<double> frames, idle;
     const int count = drawn ? 300 : 1200;
@@ -193,7 +198,8 @@ void PaintFrames(benchmark::State& state, bool drawn) {
         for (int frame = 0; frame < count; ++frame) {
             const int row = frame / 10, column = row % 2 ? 6 - frame % 10 : -3 + frame % 10;
             // Each pass over the serpentine paints with the other tile, so every new cell changes.
-            if (frame % 120 == 0) level.bc->tileBase = Tile(frame % 240 ? tiles::kPlatformGlass : tiles::kPlatformBrick);
+            if (frame % 120 == 0)
+                level.bc->tileBase = Tile(frame % 240 ? tiles::kPlatformGlass : tiles::kPlatformBrick);
             input.Move(engine::Time::unscaledTime + 0.001, level.ScreenOf({column, row % 12, 0}));
             measured(frames);
         }
@@ -222,7 +228,8 @@ BENCHMARK(BM_PaintFrameDrawn)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_PaintRectangleFrame(benchmark::State& state) {
     BigLevel level;
     engine::World& world = level.world();
-    level.bc->ObjectSelected(*vantorra::FindTileEntryByName(vantorra::content::TileCatalogue(), tiles::kPlatformBrick));
+    level.bc->ObjectSelected(
+        *vantorra::FindTileEntryByName(vantorra::content::TileCatalogue(), tiles::kPlatformBrick));
     level.bc->PlaceTypeCounter = 1;
     level.bc->ChangeDrawType(nullptr);  // Rectangle
     engine::InputSystem& input = engine::InputSystem::Current();
@@ -235,7 +242,8 @@ void BM_PaintRectangleFrame(benchmark::State& state) {
             for (int step = 0; step < 10; ++step) {
                 if (step > 0) {
                     const int grow = std::min(step, 7);
-                    input.Move(engine::Time::unscaledTime + 0.001, level.ScreenOf({start.x + grow, start.y + grow, 0}));
+                    input.Move(engine::Time::unscaledTime + 0.001,
+                               level.ScreenOf({start.x + grow, start.y + grow, 0}));
                 }
                 if (step == 9) input.Release(engine::Time::unscaledTime + 0.001);
                 const double begin = ThreadCpuSeconds();
