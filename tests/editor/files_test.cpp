@@ -11,6 +11,7 @@
 #include "content/tile_catalogue.h"
 #include "editor/building_creator.h"
 #include "editor_scene_fixture.h"
+#include "engine/audio.h"
 #include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
@@ -248,6 +249,21 @@ TEST_F(Files, TheLevelSpansItsMusicAtThePlayersSpeed) {
     EXPECT_FALSE(bc->playerStuff->activeSelf());
     EXPECT_FALSE(bc->extraCamera->activeSelf());
     EXPECT_TRUE(run->isTestPlay);
+}
+
+TEST_F(EditorScene, MusicLongerThanFiveMinutesMakesALevelOfFiveMinutes) {
+    world.LoadSceneNow(vantorra::content::kEditorScene);
+    // A 400 s track (a quiet one, a few samples a second) before the editor starts up.
+    vantorra::AudioManager* audio = vantorra::AudioManager::FindInScene();
+    ASSERT_NE(audio, nullptr);
+    for (vantorra::Sound& sound : audio->sounds)
+        if (sound.name == vantorra::kGameMusic)
+            sound.clip = engine::AudioClip::FromSamples("Long", std::vector<float>(4000, 0.0f), 1, 10);
+    Frames(1);
+    bc = GameObject::Find(names::kManager)->GetComponent<vantorra::BuildingCreator>();
+    const auto* run = bc->gameManager->GetComponent<vantorra::InGameManager>();
+    const float speed = run->player->GetComponent<vantorra::PlayerController>()->moveSpeed;
+    EXPECT_FLOAT_EQ(bc->levelSize, 300.0f * speed);
 }
 
 TEST_F(Files, AnUnreadableLevelOpensAsANewOneAndKeepsItsFile) {
