@@ -137,8 +137,12 @@ void BuildingCreator::PickPlacedObject(Vector2 screen) {
     shouldPress = false;
     holdActive = true;
     GameObject* hitObject = collider->gameObject();
-    // The finish line follows the level size: it is neither erased nor dragged.
-    if (hitObject->CompareTag(kFinishLineTag)) return;
+    // The finish line follows the level size: it is neither erased nor dragged (nor is the object
+    // selected before).
+    if (hitObject->CompareTag(kFinishLineTag)) {
+        holdActive = false;
+        return;
+    }
     // The placed object is the parent of the collider's object (a placed object's root, or a
     // portal exit's root); a collider on a root under the holder is its own placed object.
     engine::Transform* parent = hitObject->transform()->parent();

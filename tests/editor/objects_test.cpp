@@ -85,10 +85,25 @@ TEST_F(Objects, APortalComesWithItsExitAndErasingRemovesBothButNeverTheFinishLin
     // The finish line stays however often it is tapped in erase mode.
     ASSERT_GT(bc->levelSize, 0.0f);
     LookAt({0.0f, bc->levelSize, 0.0f});
-    Tap({0, static_cast<int>(bc->levelSize), 0});
+    const engine::Vector2 onTheLine = ScreenOfWorld({0.3f, bc->levelSize, 0.0f});
+    PressAt(onTheLine);
+    Release();
     Frames(1);
     ASSERT_EQ(Placed("FinishLine(Clone)").size(), 1u);
     EXPECT_FLOAT_EQ(Placed("FinishLine(Clone)").front()->transform()->position().y, bc->levelSize);
+    // Outside erase mode, pressing the finish line drags nothing, not even the selected object.
+    Click(names::kEraseBtn);
+    SelectObject("Pulser");
+    Tap({-4, static_cast<int>(bc->levelSize) - 5, 0});
+    GameObject* pulser = Only("Pulser(Clone)");
+    const Vector3 at = pulser->transform()->position();
+    PressAt(onTheLine);
+    MoveAt(ScreenOf({3, static_cast<int>(bc->levelSize) - 3, 0}));
+    Release();
+    EXPECT_EQ(pulser->transform()->position(), at);
+    EXPECT_EQ(Placed("Pulser(Clone)").size(), 1u) << "the press took the finish line, not empty space";
+    EXPECT_FLOAT_EQ(Placed("FinishLine(Clone)").front()->transform()->position().y, bc->levelSize);
+    Click(names::kEraseBtn);
     // A tap on empty space while erasing places nothing.
     Tap({5, static_cast<int>(bc->levelSize) - 6, 0});
     EXPECT_TRUE(Named("Portal(Clone)").empty());
