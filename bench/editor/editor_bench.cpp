@@ -196,10 +196,12 @@ void PaintFrames(benchmark::State& state, bool drawn) {
         input.Press(engine::Time::unscaledTime + 0.001, level.ScreenOf({-3, 0, 0}));
         world.StepFrames(1, kDt);
         for (int frame = 0; frame < count; ++frame) {
-            const int row = frame / 10, column = row % 2 ? 6 - frame % 10 : -3 + frame % 10;
+            // A serpentine of 8 x 12 cells clear of the tool column and the zoom buttons (a finger
+            // sliding onto a button ends its stroke).
+            const int row = frame / 8, column = row % 2 ? 4 - frame % 8 : -3 + frame % 8;
             // Each pass over the serpentine paints with the other tile, so every new cell changes.
-            if (frame % 120 == 0)
-                level.bc->tileBase = Tile(frame % 240 ? tiles::kPlatformGlass : tiles::kPlatformBrick);
+            if (frame % 96 == 0)
+                level.bc->tileBase = Tile(frame % 192 ? tiles::kPlatformGlass : tiles::kPlatformBrick);
             input.Move(engine::Time::unscaledTime + 0.001, level.ScreenOf({column, row % 12, 0}));
             measured(frames);
         }
