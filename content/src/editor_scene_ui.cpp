@@ -97,8 +97,8 @@ GameObject* BuildLevelSettings(BuildingCreator& bc, GameObject* root) {
     GameObject* panel = Modal(names::kLevelSettingsPnl, root, {860.0f, 760.0f}, card);
     Caption("LevelSettingsTitle", card, "LEVEL", 70.0f, kAccent,
             {{0.5f, 1.0f}, {700.0f, 100.0f}, {0.0f, -90.0f}});
-    bc.userNameTxt = SettingsRow(card, "UserNameTxt", "AUTHOR", 0.0f, "");
-    bc.lvlCommentTxt = SettingsRow(card, "LvlCommentTxt", "COMMENT", 1.0f, "");
+    bc.userNameTxt = SettingsRow(card, "UserNameTxt", "AUTHOR", 0.0f, "-");
+    bc.lvlCommentTxt = SettingsRow(card, "LvlCommentTxt", "COMMENT", 1.0f, "-");
     bc.diffText = SettingsRow(card, "DiffTxt", "DIFFICULTY", 2.0f, "0");
     MakeButton("LevelSettingsCloseBtn", card, {{0.5f, 0.0f}, {400.0f, 120.0f}, {0.0f, 100.0f}},
                ButtonLook("icon_check", "DONE"))

@@ -160,9 +160,9 @@ bool BuildingCreator::SaveLevel(GameObject* failurePanel, bool needAuthor) {
     Show(LoadingPnl, true);
     std::string refusal;
     if (Blank(lvlName))
-        refusal = "The level needs a name: enter one in the level settings.";
+        refusal = "The level needs a name before it can be saved.";
     else if (needAuthor && Blank(userName))
-        refusal = "The level needs its author's name: enter it in the level settings.";
+        refusal = "The level needs its author's name before it can be saved and closed.";
     else if (!LevelStore::IsValidLevelName(lvlName))
         refusal = "A level name cannot hold / or \\ and cannot be . or ..";
     if (!refusal.empty()) {
