@@ -1,11 +1,11 @@
 // vantorra: the game.
-//   vantorra [--headless] [--scene NAME | --level TITLE | --play PATH.json] [--frames N] [--screenshot
-//   FILE.png]
-//          [--input SCRIPT] [--record SCRIPT] [--until-end] [--state-hash]
+//   vantorra [--headless] [--scene NAME | --level TITLE | --play PATH.json | --edit NAME] [--frames N]
+//   [--screenshot FILE.png] [--input SCRIPT] [--record SCRIPT] [--until-end] [--state-hash]
 //   vantorra --help | --version
 // --level starts the built-in level of that title; --play starts a level file straight away (a
-// copy is played, so the player's own and imported levels stay as they are). Without any of the
-// three the game opens its first scene (the main menu, or the first built-in level while there is
+// copy is played, so the player's own and imported levels stay as they are); --edit opens the own
+// level NAME in the editor. Without any of these
+// the game opens its first scene (the main menu, or the first built-in level while there is
 // no menu).
 // Without --headless the game opens a window (540 x 960, resizable) with OpenGL and sound; with no
 // display to show it on, it says so and exits 1 (xvfb-run gives one). --headless runs the frames
@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "content/editor_scene.h"
 #include "content/level_scenes.h"
 #include "content/scenes.h"
 #include "content/services.h"
@@ -40,14 +41,15 @@ struct Options {
     std::string scene;
     std::string level;     // --level: a built-in level's title
     std::string playFile;  // --play: a level file
+    std::string editName;  // --edit: an own level
     long frames = -1;      // -1 = until quit
     std::string screenshot;
     ScriptedRunOptions scripted;  // --input, --record, --until-end, --state-hash
 };
 
 constexpr const char* kUsage =
-    "usage: vantorra [--headless] [--scene NAME | --level TITLE | --play PATH.json] [--frames N]\n"
-    "                [--screenshot FILE.png]\n"
+    "usage: vantorra [--headless] [--scene NAME | --level TITLE | --play PATH.json | --edit NAME]\n"
+    "                [--frames N] [--screenshot FILE.png]\n"
     "                [--input SCRIPT] [--record SCRIPT] [--until-end] [--state-hash]\n"
     "       vantorra --help | --version\n";
 
@@ -57,6 +59,7 @@ constexpr const char* kHelp =
     "  --scene NAME          start the scene NAME\n"
     "  --level TITLE         start the built-in level of that title\n"
     "  --play PATH.json      play a level file straight away (a copy of it)\n"
+    "  --edit NAME           open the own level NAME in the editor\n"
     "  --frames N            stop after N frames\n"
     "  --headless            run the frames without a window, renderer or sound (600 frames unless\n"
     "                        --frames says otherwise)\n"
@@ -174,6 +177,10 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v || !*v) return Usage("--play needs a level file");
             options.playFile = v;
+        } else if (arg == "--edit") {
+            const char* v = value();
+            if (!v || !*v) return Usage("--edit needs the name of an own level");
+            options.editName = v;
         } else if (arg == "--frames") {
             const char* v = value();
             char* end = nullptr;
@@ -202,8 +209,10 @@ int main(int argc, char** argv) {
     engine::Log::OpenFile(engine::paths::PersistentDataPath() + "vantorra.log");
     vantorra::content::RegisterScenes();
     vantorra::content::InstallPlatformServices();
-    if (!options.scene.empty() + !options.level.empty() + !options.playFile.empty() > 1)
-        return Usage("--scene, --level and --play choose the same thing: give one of them");
+    if (!options.scene.empty() + !options.level.empty() + !options.playFile.empty() +
+            !options.editName.empty() >
+        1)
+        return Usage("--scene, --level, --play and --edit choose the same thing: give one of them");
     if (!options.level.empty()) {
         if (!vantorra::content::FindBuiltInLevel(options.level)) {
             std::string titles;
@@ -218,6 +227,14 @@ int main(int argc, char** argv) {
     if (!options.playFile.empty()) {
         try {
             options.scene = vantorra::content::PrepareLevelFilePlay(options.playFile);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "vantorra: %s\n", e.what());
+            return 1;
+        }
+    }
+    if (!options.editName.empty()) {
+        try {
+            options.scene = vantorra::content::PrepareEditLevel(options.editName);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "vantorra: %s\n", e.what());
             return 1;
