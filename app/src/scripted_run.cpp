@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/world.h"
+#include "infinite/infinite_random.h"
 #include "play/run_outcome.h"
 
 namespace vantorra::app {
@@ -47,6 +48,10 @@ std::string ScriptedRun::Prepare() {
             return e.what();
         }
     }
+    // The game's one source of chance (the infinite mode's patterns, offsets and palettes) starts
+    // the same way in every scripted run, before the first scene is built, so a run repeats and a
+    // recorded one replays.
+    if (active()) InfiniteRandom::InitState(kScriptedRunSeed);
     return "";
 }
 

@@ -27,6 +27,8 @@ namespace vantorra::app {
 
 // A headless --until-end run without --frames stops after this many frames (ten minutes of play).
 inline constexpr long kUntilEndFrameLimit = 36000;
+// The seed of the game's random numbers in a run with any of the options below.
+inline constexpr uint32_t kScriptedRunSeed = 20240601;
 
 struct ScriptedRunOptions {
     std::string inputFile;
@@ -47,9 +49,13 @@ class ScriptedRun {
     ~ScriptedRun();
 
     const ScriptedRunOptions& options() const { return options_; }
-    // Checks the options against the files before anything runs: reads the input script, and
-    // refuses a recording into the script itself or into a folder that does not exist. Returns an
-    // error message for the player, or "" when all is well.
+    // Any of the four options was given.
+    bool active() const {
+        return drivesInput() || !options_.recordFile.empty() || options_.untilEnd || options_.stateHash;
+    }
+    // Before anything runs: reads the input script, refuses a recording into the script itself or
+    // into a folder that does not exist, and seeds the game's random numbers (kScriptedRunSeed)
+    // when any option is given. Returns an error message for the player, or "" when all is well.
     std::string Prepare();
     // The script replaces the devices' touches.
     bool drivesInput() const { return !options_.inputFile.empty(); }

@@ -288,6 +288,25 @@ TEST_F(ScriptedRuns, TheSameScriptGivesTheSameStateHeadlessOffscreenAndInAWindow
     }
 }
 
+TEST_F(ScriptedRuns, TheInfiniteModesChanceRepeatsInAScriptedRun) {
+    // A tap on START begins the endless run, whose patterns and palette are drawn at random: the
+    // same script shows the same picture.
+    const std::string tap = Script("start.txt", "10 press 0.5 0.41\n12 release\n");
+    const std::string none = Script("none.txt", "# no touch\n");
+    auto shot = [&](const std::string& name, const std::string& script) {
+        const std::string png = dir.File(name);
+        const Result run =
+            Run({"--scene", "VantorraInfinity", "--frames", "40", "--screenshot", png, "--input", script},
+                Display::Offscreen);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        return std::filesystem::exists(png) ? test_support::ReadFile(png) : std::string();
+    };
+    const std::string first = shot("first.png", tap);
+    ASSERT_FALSE(first.empty());
+    EXPECT_TRUE(first == shot("second.png", tap)) << "the two pictures differ";
+    EXPECT_FALSE(first == shot("menu.png", none)) << "the tap on START did not start the run";
+}
+
 TEST_F(ScriptedRuns, ARecordedRunReplaysToTheRecordedEnd) {
     // A script with comments, uneven frames and a move in the frame of its release: the recording
     // differs from it as text, but not as a run.
