@@ -277,11 +277,11 @@ PauseContent BuildManualPracticePause(GameObject* pausedPnl, InGameManager* gm) 
     GameObject* root = Stretched(kPracticePauseManual, pausedPnl);
     content.root = root;
     Glass("ManualTopGlass", root, kTopGlassBottom, 960.0f,
-          Color{kPanelColor.r, kPanelColor.g, kPanelColor.b, 0.92f});
+          Color{kPanelColor.r, kPanelColor.g, kPanelColor.b, 0.94f});
     Glass("ManualClearBand", root, kBottomGlassTop, kTopGlassBottom, Color{0.02f, 0.01f, 0.06f, 0.12f});
     Glass("ManualBottomGlass", root, -960.0f, kBottomGlassTop, kPanelColor);
 
-    Label("ManualPauseTitle", root, "PRACTICE", 120.0f, kAccent, {0.5f, 0.5f}, {900.0f, 170.0f},
+    Label("ManualPauseTitle", root, "PRACTICE", 104.0f, kAccent, {0.5f, 0.5f}, {900.0f, 170.0f},
           {0.0f, 855.0f});
     Label("ManualPauseHint", root, "Every death returns to the start point", 40.0f, kDim, {0.5f, 0.5f},
           {900.0f, 70.0f}, {0.0f, 757.0f});
