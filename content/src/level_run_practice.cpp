@@ -233,7 +233,7 @@ ManualPracticeOnly::~ManualPracticeOnly() = default;
 
 void ManualPracticeOnly::Start() {
     const InGameManager* run = gm.get();
-    gameObject()->SetActive(run && run->practiceMode && run->isPracticeManual);
+    gameObject()->SetActive(run && run->practiceMode && run->isPracticeManual && !run->isTestPlay);
 }
 
 // ---------------------------------------------------------------- checkpoint practice

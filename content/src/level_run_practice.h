@@ -92,7 +92,7 @@ class CheckpointCountLabel : public engine::Component {
     void Update() override;
 };
 
-// Shows its object only in manual practice (decided at scene start).
+// Shows its object only in manual practice, not in the editor's test play (decided at scene start).
 class ManualPracticeOnly : public engine::Component {
     ENGINE_COMPONENT(ManualPracticeOnly)
    public:
