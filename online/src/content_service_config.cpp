@@ -9,10 +9,22 @@
 
 #include "engine/log.h"
 #include "engine/paths.h"
+#include "online/http_client.h"
 
 namespace vantorra::online {
 
 namespace {
+
+// Letters, digits, '-' and '.' between labels.
+bool IsHostName(std::string_view host) {
+    if (host.empty() || host.size() > 253 || host.front() == '.' || host.back() == '.') return false;
+    for (std::size_t i = 0; i < host.size(); ++i) {
+        const char c = host[i];
+        const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!letterOrDigit && c != '-' && !(c == '.' && host[i - 1] != '.')) return false;
+    }
+    return true;
+}
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -123,9 +135,15 @@ std::string ServiceUrlProblem(std::string_view url) {
             port = authority.substr(colon + 1);
         }
         in_addr address{};
-        if (inet_pton(AF_INET, std::string(host).c_str(), &address) != 1)
+        if (inet_pton(AF_INET, std::string(host).c_str(), &address) == 1) {
+            loopback = (ntohl(address.s_addr) >> 24) == 127;
+        } else if (!HttpClientResolvesHostNames()) {
             return "must name the service by an IP address";
-        loopback = (ntohl(address.s_addr) >> 24) == 127;
+        } else if (!IsHostName(host)) {
+            return "has no valid host name";
+        } else {
+            loopback = host == "localhost";
+        }
     }
     if (hasPort) {
         if (port.size() > 5) return "has a port outside 1 to 65535";

@@ -26,7 +26,8 @@ inline constexpr std::string_view kDefaultServiceUrl = "http://127.0.0.1:8080";
 
 struct ContentServiceConfig {
     // "https://" or "http://", an IP address (IPv6 in brackets), an optional port and an optional
-    // base path. A host name is refused: resolving it would start a resolver thread. Plain
+    // base path. A host name is refused by the desktop's client (resolving it would start a
+    // resolver thread; see HttpClientResolvesHostNames), and taken by the web page's. Plain
     // http:// only to a loopback address (127.0.0.0/8, ::1): the session token travels with every
     // call and may not cross a network unencrypted.
     std::string serviceUrl = std::string(kDefaultServiceUrl);

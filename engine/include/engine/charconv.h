@@ -1,0 +1,142 @@
+#pragma once
+// Text of floating-point numbers and bit copies of values, through the standard library's own
+// std::to_chars / std::from_chars of floating point and std::bit_cast where the library has
+// them (its feature-test macros say so). The C++ library of the web build's compiler (the libc++
+// of Emscripten 3.1.6) has none of the three; there the same contracts are met through the C
+// library:
+//   - FloatToChars writes the shortest text that reads back as exactly `value` (the search
+//     tries 1 to 9 significant digits, each correctly rounded by snprintf), in plain or
+//     exponent form, whichever is shorter (plain on a tie), as std::to_chars does. Values on the
+//     edge of a power of two may get one digit more than std::to_chars would write; they still
+//     read back exactly.
+//   - FromChars reads with strtof / strtod (correctly rounded), refusing what std::from_chars
+//     refuses (leading spaces, '+', hexadecimal), and reports a value out of range.
+// Header-only, so the level file format uses it with no more of the engine than its math types.
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <system_error>
+#include <type_traits>
+
+#if !defined(__cpp_lib_to_chars)
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#endif
+
+namespace engine {
+
+template <class To, class From>
+To BitCast(const From& from) noexcept {
+    static_assert(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<From>);
+#if defined(__cpp_lib_bit_cast)
+    return std::bit_cast<To>(from);
+#else
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+#endif
+}
+
+#if defined(__cpp_lib_to_chars)
+
+inline std::to_chars_result FloatToChars(char* first, char* last, float value) {
+    return std::to_chars(first, last, value);
+}
+
+template <class T>
+std::from_chars_result FromChars(const char* first, const char* last, T& value) {
+    return std::from_chars(first, last, value);
+}
+
+#else
+
+namespace charconv_detail {
+
+// The digits and the decimal exponent of `text` in snprintf's "%.*e" form ("-1.2345e+07").
+inline void SplitExponentForm(const char* text, std::string& digits, int& exponent) {
+    digits.clear();
+    const char* c = text;
+    if (*c == '-') ++c;
+    for (; *c && *c != 'e'; ++c)
+        if (*c != '.') digits += *c;
+    exponent = *c == 'e' ? std::atoi(c + 1) : 0;
+}
+
+}  // namespace charconv_detail
+
+inline std::to_chars_result FloatToChars(char* first, char* last, float value) {
+    std::string text;
+    if (std::isnan(value)) {
+        text = std::signbit(value) ? "-nan" : "nan";
+    } else if (std::isinf(value)) {
+        text = value < 0 ? "-inf" : "inf";
+    } else if (value == 0.0f) {
+        text = std::signbit(value) ? "-0" : "0";
+    } else {
+        char buffer[64];
+        for (int digits = 1; digits <= 9; ++digits) {
+            std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1, static_cast<double>(value));
+            if (std::strtof(buffer, nullptr) == value) break;
+        }
+        std::string digits;
+        int exponent = 0;
+        charconv_detail::SplitExponentForm(buffer, digits, exponent);
+        const std::string sign = value < 0 ? "-" : "";
+        // Exponent form: d[.ddd]e±XX (at least two exponent digits).
+        std::string scientific = sign + digits.substr(0, 1);
+        if (digits.size() > 1) scientific += "." + digits.substr(1);
+        char exponentText[8];
+        std::snprintf(exponentText, sizeof exponentText, "e%c%02d", exponent < 0 ? '-' : '+',
+                      std::abs(exponent));
+        scientific += exponentText;
+        // Plain form with the same digits.
+        std::string plain = sign;
+        const int point = exponent + 1;  // digits before the decimal point
+        if (point <= 0) {
+            plain += "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+        } else if (point >= static_cast<int>(digits.size())) {
+            plain += digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0');
+        } else {
+            plain += digits.substr(0, static_cast<std::size_t>(point)) + "." +
+                     digits.substr(static_cast<std::size_t>(point));
+        }
+        text = plain.size() <= scientific.size() ? plain : scientific;
+    }
+    if (static_cast<std::size_t>(last - first) < text.size()) return {last, std::errc::value_too_large};
+    std::memcpy(first, text.data(), text.size());
+    return {first + text.size(), std::errc()};
+}
+
+template <class T>
+std::from_chars_result FromChars(const char* first, const char* last, T& value) {
+    if constexpr (std::is_integral_v<T>) {
+        return std::from_chars(first, last, value);
+    } else {
+        static_assert(std::is_same_v<T, float> || std::is_same_v<T, double>);
+        if (first == last || *first == '+' || *first == ' ' || *first == '\t' || *first == '\n' ||
+            *first == '\r' || *first == '\f' || *first == '\v')
+            return {first, std::errc::invalid_argument};
+        const std::string text(first, last);
+        const char* digits = text.c_str() + (text[0] == '-' ? 1 : 0);
+        if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
+            return {first, std::errc::invalid_argument};
+        char* end = nullptr;
+        errno = 0;
+        const T parsed = std::is_same_v<T, float> ? static_cast<T>(std::strtof(text.c_str(), &end))
+                                                  : static_cast<T>(std::strtod(text.c_str(), &end));
+        if (end == text.c_str()) return {first, std::errc::invalid_argument};
+        const char* stop = first + (end - text.c_str());
+        if (errno == ERANGE) return {stop, std::errc::result_out_of_range};
+        value = parsed;
+        return {stop, std::errc()};
+    }
+}
+
+#endif
+
+}  // namespace engine
