@@ -10,23 +10,22 @@
 //     edge of a power of two may get one digit more than std::to_chars would write; they still
 //     read back exactly.
 //   - FromChars reads with strtof / strtod (correctly rounded), refusing what std::from_chars
-//     refuses (leading spaces, '+', hexadecimal), and reports a value out of range.
-// Header-only, so the level file format uses it with no more of the engine than its math types.
+//     refuses (leading spaces, '+') and reading no hexadecimal, and reports a value out of range.
+// The C library's versions are charconv_fallback's on every platform, so the desktop's tests hold
+// them to the standard library's results. Header-only, so the level file format uses it with no
+// more of the engine than its math types.
 
 #include <bit>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <system_error>
-#include <type_traits>
-
-#if !defined(__cpp_lib_to_chars)
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
-#endif
+#include <system_error>
+#include <type_traits>
 
 namespace engine {
 
@@ -42,20 +41,8 @@ To BitCast(const From& from) noexcept {
 #endif
 }
 
-#if defined(__cpp_lib_to_chars)
-
-inline std::to_chars_result FloatToChars(char* first, char* last, float value) {
-    return std::to_chars(first, last, value);
-}
-
-template <class T>
-std::from_chars_result FromChars(const char* first, const char* last, T& value) {
-    return std::from_chars(first, last, value);
-}
-
-#else
-
-namespace charconv_detail {
+namespace charconv_fallback {
+namespace detail {
 
 // The digits and the decimal exponent of `text` in snprintf's "%.*e" form ("-1.2345e+07").
 inline void SplitExponentForm(const char* text, std::string& digits, int& exponent) {
@@ -67,7 +54,7 @@ inline void SplitExponentForm(const char* text, std::string& digits, int& expone
     exponent = *c == 'e' ? std::atoi(c + 1) : 0;
 }
 
-}  // namespace charconv_detail
+}  // namespace detail
 
 inline std::to_chars_result FloatToChars(char* first, char* last, float value) {
     std::string text;
@@ -85,12 +72,12 @@ inline std::to_chars_result FloatToChars(char* first, char* last, float value) {
         }
         std::string digits;
         int exponent = 0;
-        charconv_detail::SplitExponentForm(buffer, digits, exponent);
+        detail::SplitExponentForm(buffer, digits, exponent);
         const std::string sign = value < 0 ? "-" : "";
         // Exponent form: d[.ddd]e±XX (at least two exponent digits).
         std::string scientific = sign + digits.substr(0, 1);
         if (digits.size() > 1) scientific += "." + digits.substr(1);
-        char exponentText[8];
+        char exponentText[16];
         std::snprintf(exponentText, sizeof exponentText, "e%c%02d", exponent < 0 ? '-' : '+',
                       std::abs(exponent));
         scientific += exponentText;
@@ -100,7 +87,10 @@ inline std::to_chars_result FloatToChars(char* first, char* last, float value) {
         if (point <= 0) {
             plain += "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
         } else if (point >= static_cast<int>(digits.size())) {
-            plain += digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0');
+            // A whole number is spelled with its exact digits, as printf's "%.0f" does.
+            char whole[64];
+            std::snprintf(whole, sizeof whole, "%.0f", static_cast<double>(std::fabs(value)));
+            plain += whole;
         } else {
             plain += digits.substr(0, static_cast<std::size_t>(point)) + "." +
                      digits.substr(static_cast<std::size_t>(point));
@@ -121,22 +111,44 @@ std::from_chars_result FromChars(const char* first, const char* last, T& value) 
         if (first == last || *first == '+' || *first == ' ' || *first == '\t' || *first == '\n' ||
             *first == '\r' || *first == '\f' || *first == '\v')
             return {first, std::errc::invalid_argument};
-        const std::string text(first, last);
-        const char* digits = text.c_str() + (text[0] == '-' ? 1 : 0);
-        if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
-            return {first, std::errc::invalid_argument};
+        std::string text(first, last);
+        // from_chars reads no hexadecimal: "0x10" is the number 0 followed by other text.
+        const std::size_t sign = text[0] == '-' ? 1 : 0;
+        if (text.size() > sign + 1 && text[sign] == '0' && (text[sign + 1] == 'x' || text[sign + 1] == 'X'))
+            text.resize(sign + 1);
         char* end = nullptr;
         errno = 0;
         const T parsed = std::is_same_v<T, float> ? static_cast<T>(std::strtof(text.c_str(), &end))
                                                   : static_cast<T>(std::strtod(text.c_str(), &end));
         if (end == text.c_str()) return {first, std::errc::invalid_argument};
         const char* stop = first + (end - text.c_str());
-        if (errno == ERANGE) return {stop, std::errc::result_out_of_range};
+        // The C library reports subnormal results as ERANGE too; only a result beyond the type's
+        // range (infinite) or below its smallest value (zero) is out of range.
+        if (errno == ERANGE && (std::isinf(parsed) || parsed == 0))
+            return {stop, std::errc::result_out_of_range};
         value = parsed;
         return {stop, std::errc()};
     }
 }
 
+}  // namespace charconv_fallback
+
+// The standard library's functions where it has them, else the C library's of charconv_fallback.
+inline std::to_chars_result FloatToChars(char* first, char* last, float value) {
+#if defined(__cpp_lib_to_chars)
+    return std::to_chars(first, last, value);
+#else
+    return charconv_fallback::FloatToChars(first, last, value);
 #endif
+}
+
+template <class T>
+std::from_chars_result FromChars(const char* first, const char* last, T& value) {
+#if defined(__cpp_lib_to_chars)
+    return std::from_chars(first, last, value);
+#else
+    return charconv_fallback::FromChars(first, last, value);
+#endif
+}
 
 }  // namespace engine

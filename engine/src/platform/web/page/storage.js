@@ -1,5 +1,6 @@
 // The page's persistent data folder: IndexedDB behind Emscripten's IDBFS, mounted at /data
-// before the game starts and given to it as $VANTORRA_DATA_DIR.
+// before the game starts and given to it as $VANTORRA_DATA_DIR. The object save files, which the
+// game writes into its installed data folder (/assets/Saves/), are kept the same way.
 //
 // The game saves a file by writing a temporary file and renaming it over the old one, deletes a
 // level by unlinking it, and closes what it wrote: every such change to the folder starts a copy
@@ -9,6 +10,7 @@
 // (hidden or closed) copies once more, for the log.
 var vantorraStorage = {
   folder: '/data',
+  folders: ['/data', '/assets/Saves'],
   ready: false,
   syncing: false,
   again: false,
@@ -17,7 +19,9 @@ var vantorraStorage = {
 
   inFolder: function (path) {
     if (typeof path !== 'string') return false;
-    return path === vantorraStorage.folder || path.indexOf(vantorraStorage.folder + '/') === 0;
+    return vantorraStorage.folders.some(function (folder) {
+      return path === folder || path.indexOf(folder + '/') === 0;
+    });
   },
 
   changed: function () {
@@ -57,9 +61,10 @@ var vantorraStorage = {
   },
 
   mount: function () {
-    var folder = vantorraStorage.folder;
-    FS.mkdir(folder);
-    FS.mount(IDBFS, {}, folder);
+    vantorraStorage.folders.forEach(function (folder) {
+      FS.mkdirTree(folder);
+      FS.mount(IDBFS, {}, folder);
+    });
     vantorraStorage.watch('rename', function (from, to) { return vantorraStorage.inFolder(from) ? from : to; });
     vantorraStorage.watch('unlink', function (path) { return path; });
     vantorraStorage.watch('rmdir', function (path) { return path; });
