@@ -52,6 +52,7 @@ std::string JsonString(const std::string& text) {
 
 // Starts one fetch; calls vantorra_http_answered(id, failure, status, body, size) once.
 // failure: 0 none, 1 network, 2 timeout, 3 too large.
+// clang-format off
 EM_JS(void, vantorra_fetch,
       (int id, const char* method, const char* url, const char* headers, const char* body, int bodySize,
        int sendsBody, int timeoutMs, double maxBytes),
@@ -116,6 +117,7 @@ EM_JS(void, vantorra_fetch,
                   answer(failure, 0, new TextEncoder().encode(String(error && error.message || error)));
               });
       });
+// clang-format on
 
 // A multipart/form-data body of the parts, with a boundary that none of the parts holds.
 std::string FormBody(const std::vector<HttpFormPart>& form, std::string& boundary) {

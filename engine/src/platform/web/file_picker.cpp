@@ -31,6 +31,7 @@ Pending& Requests() {
 // Opens the chooser. Calls vantorra_file_picked(id, path) once: with the copied file's path, or
 // with 0 when the player closed the chooser without a file (the "cancel" event, or the page got
 // its focus back and no file came within a second, for browsers without that event).
+// clang-format off
 EM_JS(void, vantorra_open_file_chooser, (int id, const char* accept), {
     var input = document.createElement('input');
     input.type = 'file';
@@ -42,7 +43,7 @@ EM_JS(void, vantorra_open_file_chooser, (int id, const char* accept), {
         settled = true;
         removeEventListener('focus', onFocus);
         if (input.parentNode) input.parentNode.removeChild(input);
-        if (path == = null) {
+        if (path === null) {
             _vantorra_file_picked(id, 0);
         } else {
             var size = lengthBytesUTF8(path) + 1;
@@ -76,9 +77,9 @@ EM_JS(void, vantorra_open_file_chooser, (int id, const char* accept), {
                     var name = "";
                     for (var i = 0; i < file.name.length; i++) {
                         var code = file.name.charCodeAt(i);
-                        name += code == = 47 || code == = 92 || code == = 0 ? '_' : file.name.charAt(i);
+                        name += code === 47 || code === 92 || code === 0 ? '_' : file.name.charAt(i);
                     }
-                    if (name == = "" || name == = "." || name == = "..") name = "picked";
+                    if (name === "" || name === "." || name === "..") name = "picked";
                     var folder = '/tmp/picked/' + id;
                     FS.mkdirTree(folder);
                     var path = folder + '/' + name;
@@ -94,8 +95,10 @@ EM_JS(void, vantorra_open_file_chooser, (int id, const char* accept), {
     document.body.appendChild(input);
     input.click();
 });
+// clang-format on
 
 // Offers a file of the page's file system as a download; 1 when it was handed to the browser.
+// clang-format off
 EM_JS(int, vantorra_download_file, (const char* path, const char* name), {
     try {
         var bytes = FS.readFile(UTF8ToString(path));
@@ -118,6 +121,7 @@ EM_JS(int, vantorra_download_file, (const char* path, const char* name), {
         return 0;
     }
 });
+// clang-format on
 
 class BrowserFilePicker final : public FilePicker {
    public:

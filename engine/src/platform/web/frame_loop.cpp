@@ -17,22 +17,26 @@ namespace engine {
 namespace {
 
 // The page (and its test) reads how far the game got: frames drawn, and when the first was.
+// clang-format off
 EM_JS(void, vantorra_frame_drawn, (double frames, double stepMs), {
     Module.vantorraFrames = frames;
     // The game's own work per frame (input, physics, update, drawing calls), a running mean.
-    Module.vantorraStepMs = frames == = 1 ? stepMs : Module.vantorraStepMs * 0.95 + stepMs * 0.05;
-    if (frames == = 1) {
+    Module.vantorraStepMs = frames === 1 ? stepMs : Module.vantorraStepMs * 0.95 + stepMs * 0.05;
+    if (frames === 1) {
         Module.vantorraFirstFrameMs = performance.now();
         console.log('Vantorra: first frame drawn ' + Math.round(performance.now()) +
                     ' ms after the page began');
     }
 });
+// clang-format on
 
 // The scene shown, for the page and its test: published when it changes.
+// clang-format off
 EM_JS(void, vantorra_scene_shown, (const char* name), {
     Module.vantorraScene = UTF8ToString(name);
     console.log("Vantorra: scene '" + Module.vantorraScene + "' is running");
 });
+// clang-format on
 
 struct Loop {
     World* world = nullptr;
