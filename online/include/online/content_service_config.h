@@ -47,6 +47,9 @@ ContentServiceConfig LoadContentServiceConfig();
 
 // Why `url` cannot be the service address ("" when it can), e.g. "uses http:// to 10.0.0.7,
 // which is not this machine: ...".
+// `hostNames`: whether a host name may stand for the address (the HTTP client's own rule,
+// HttpClientResolvesHostNames); plain http:// to a host name only to "localhost".
+std::string ServiceUrlProblem(std::string_view url, bool hostNames);
 std::string ServiceUrlProblem(std::string_view url);
 
 // A tag identifier's form: 36 characters, hexadecimal digits in groups of 8-4-4-4-12.
