@@ -1,5 +1,6 @@
 #include "content/scenes.h"
 
+#include "content/editor_scene.h"
 #include "content/infinite_scene.h"
 #include "content/level_scenes.h"
 #include "engine/game_object.h"
@@ -12,6 +13,7 @@ void RegisterScenes() {
     engine::SceneManager::Register("Placeholder", [] { engine::GameObject::Create("Placeholder"); });
     RegisterLevelScenes();
     RegisterInfinityScene();
+    RegisterEditorScene();
 }
 
 std::string StartSceneName() {

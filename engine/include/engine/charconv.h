@@ -4,7 +4,7 @@
 // them (its feature-test macros say so). The C++ library of the web build's compiler (the libc++
 // of Emscripten 3.1.6) has none of the three; there the same contracts are met through the C
 // library:
-//   - FloatToChars writes the shortest text that reads back as exactly `value` (the search
+//   - ToChars writes the shortest text that reads back as exactly `value` (the search
 //     tries 1 to 9 significant digits, each correctly rounded by snprintf), in plain or
 //     exponent form, whichever is shorter (plain on a tie), as std::to_chars does. Values on the
 //     edge of a power of two may get one digit more than std::to_chars would write; they still
@@ -56,19 +56,24 @@ inline void SplitExponentForm(const char* text, std::string& digits, int& expone
 
 }  // namespace detail
 
-inline std::to_chars_result FloatToChars(char* first, char* last, float value) {
+template <class T>
+std::to_chars_result ToChars(char* first, char* last, T value) {
+    static_assert(std::is_same_v<T, float> || std::is_same_v<T, double>);
+    constexpr int kMostDigits = std::is_same_v<T, float> ? 9 : 17;
     std::string text;
     if (std::isnan(value)) {
         text = std::signbit(value) ? "-nan" : "nan";
     } else if (std::isinf(value)) {
         text = value < 0 ? "-inf" : "inf";
-    } else if (value == 0.0f) {
+    } else if (value == 0) {
         text = std::signbit(value) ? "-0" : "0";
     } else {
         char buffer[64];
-        for (int digits = 1; digits <= 9; ++digits) {
+        for (int digits = 1; digits <= kMostDigits; ++digits) {
             std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1, static_cast<double>(value));
-            if (std::strtof(buffer, nullptr) == value) break;
+            const T back = std::is_same_v<T, float> ? static_cast<T>(std::strtof(buffer, nullptr))
+                                                    : static_cast<T>(std::strtod(buffer, nullptr));
+            if (back == value) break;
         }
         std::string digits;
         int exponent = 0;
@@ -131,14 +136,67 @@ std::from_chars_result FromChars(const char* first, const char* last, T& value) 
     }
 }
 
+inline std::to_chars_result PutText(char* first, char* last, const char* text) {
+    const std::size_t size = std::strlen(text);
+    if (static_cast<std::size_t>(last - first) < size) return {last, std::errc::value_too_large};
+    std::memcpy(first, text, size);
+    return {first + size, std::errc()};
+}
+
+// std::to_chars(first, last, value, format, precision) of the general, scientific and fixed
+// formats: printf's %.*g, %.*e and %.*f.
+inline std::to_chars_result ToChars(char* first, char* last, double value, std::chars_format format,
+                                    int precision) {
+    if (format == std::chars_format::hex) return {first, std::errc::invalid_argument};
+    const char* form = format == std::chars_format::scientific ? "%.*e"
+                       : format == std::chars_format::fixed    ? "%.*f"
+                                                               : "%.*g";
+    char text[512];
+    std::snprintf(text, sizeof text, form, precision, value);
+    return PutText(first, last, text);
+}
+
+// std::to_chars(first, last, value, std::chars_format::hex): printf's %a, exact and shortest (a
+// subnormal float is written normalised, as the double it is exactly).
+template <class T>
+std::to_chars_result ToChars(char* first, char* last, T value, std::chars_format format) {
+    static_assert(std::is_same_v<T, float> || std::is_same_v<T, double>);
+    if (format != std::chars_format::hex) return {first, std::errc::invalid_argument};
+    char text[64];
+    std::snprintf(text, sizeof text, "%a", static_cast<double>(value));
+    std::string out = text;
+    const std::size_t x = out.find_first_of("xX");
+    if (x != std::string::npos) out.erase(x - 1, 2);  // "-0x1p+0" -> "-1p+0"
+    return PutText(first, last, out.c_str());
+}
+
 }  // namespace charconv_fallback
 
 // The standard library's functions where it has them, else the C library's of charconv_fallback.
-inline std::to_chars_result FloatToChars(char* first, char* last, float value) {
+template <class T>
+std::to_chars_result ToChars(char* first, char* last, T value) {
 #if defined(__cpp_lib_to_chars)
     return std::to_chars(first, last, value);
 #else
-    return charconv_fallback::FloatToChars(first, last, value);
+    return charconv_fallback::ToChars(first, last, value);
+#endif
+}
+
+template <class T>
+std::to_chars_result ToChars(char* first, char* last, T value, std::chars_format format) {
+#if defined(__cpp_lib_to_chars)
+    return std::to_chars(first, last, value, format);
+#else
+    return charconv_fallback::ToChars(first, last, value, format);
+#endif
+}
+
+inline std::to_chars_result ToChars(char* first, char* last, double value, std::chars_format format,
+                                    int precision) {
+#if defined(__cpp_lib_to_chars)
+    return std::to_chars(first, last, value, format, precision);
+#else
+    return charconv_fallback::ToChars(first, last, value, format, precision);
 #endif
 }
 

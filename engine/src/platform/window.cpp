@@ -66,7 +66,9 @@ bool Window::SetVsync(bool on) { return SDL_GL_SetSwapInterval(on ? 1 : 0) == 0;
 
 void Window::Swap() { SDL_GL_SwapWindow(window_); }
 
-bool Window::PollEvents(World& world) {
+bool Window::PollEvents(World& world) { return PollEvents(world, Time::unscaledTime, true); }
+
+bool Window::PollEvents(World& world, double eventTime, bool pointerEvents) {
     EventSystem* ui = world.FindSystem<EventSystem>();
     if (ui && !ui->textInputHook)
         ui->textInputHook = [](bool on) { on ? SDL_StartTextInput() : SDL_StopTextInput(); };
@@ -94,7 +96,7 @@ bool Window::PollEvents(World& world) {
                 }
                 break;
             default:
-                world.System<InputSystem>().HandleSdlEvent(e);
+                if (pointerEvents) world.System<InputSystem>().HandleSdlEvent(e, eventTime);
                 break;
         }
     }

@@ -127,7 +127,7 @@ char* FormatJsonFloat(float value, char* out) {
         auto whole = static_cast<int32_t>(value);
         if (static_cast<float>(whole) == value) return PutRaw(PutInt(out, whole), ".0");
     }
-    char* end = engine::FloatToChars(out, out + kJsonFloatMaxChars, value).ptr;
+    char* end = engine::ToChars(out, out + kJsonFloatMaxChars, value).ptr;
     for (char* c = out; c != end; ++c) {
         if (*c == '.' || *c == 'e') return end;
     }

@@ -20,7 +20,7 @@ std::string StandardText(float value) {
 
 std::string FallbackText(float value) {
     char text[64];
-    const auto result = engine::charconv_fallback::FloatToChars(text, text + sizeof text, value);
+    const auto result = engine::charconv_fallback::ToChars(text, text + sizeof text, value);
     EXPECT_EQ(result.ec, std::errc());
     return std::string(text, result.ptr);
 }
@@ -86,6 +86,41 @@ TEST(Charconv, EveryFloatReadsBackExactlyAndMatchesOffPowersOfTwo) {
         }
     }
     EXPECT_GT(compared, 150000);
+}
+
+TEST(Charconv, DoublesAndTheFormsWithAPrecisionMatchTheStandardLibrary) {
+    std::mt19937_64 random(20240612);
+    int compared = 0;
+    for (int i = 0; i < 50000; ++i) {
+        const auto value = engine::BitCast<double>(static_cast<uint64_t>(random()));
+        if (!std::isfinite(value)) continue;
+        char got[128], want[128];
+        int exponent = 0;
+        if (std::frexp(std::fabs(value), &exponent) != 0.5) {
+            const auto g = engine::charconv_fallback::ToChars(got, got + sizeof got, value);
+            const auto w = std::to_chars(want, want + sizeof want, value);
+            ASSERT_EQ(std::string(got, g.ptr), std::string(want, w.ptr));
+            ++compared;
+        }
+        const int digits = 1 + static_cast<int>(random() % 17);
+        const auto g = engine::charconv_fallback::ToChars(got, got + sizeof got, value,
+                                                          std::chars_format::general, digits);
+        const auto w = std::to_chars(want, want + sizeof want, value, std::chars_format::general, digits);
+        ASSERT_EQ(std::string(got, g.ptr), std::string(want, w.ptr)) << digits;
+        const auto gh =
+            engine::charconv_fallback::ToChars(got, got + sizeof got, value, std::chars_format::hex);
+        const auto wh = std::to_chars(want, want + sizeof want, value, std::chars_format::hex);
+        ASSERT_EQ(std::string(got, gh.ptr), std::string(want, wh.ptr));
+    }
+    EXPECT_GT(compared, 40000);
+    // A float's exact value in hexadecimal, as the run results write it.
+    for (const float value : {0.1f, -2.5f, 1e20f, 0.0f, -0.0f, FLT_MAX, FLT_MIN}) {
+        char got[64], want[64];
+        const auto g =
+            engine::charconv_fallback::ToChars(got, got + sizeof got, value, std::chars_format::hex);
+        const auto w = std::to_chars(want, want + sizeof want, value, std::chars_format::hex);
+        EXPECT_EQ(std::string(got, g.ptr), std::string(want, w.ptr));
+    }
 }
 
 TEST(Charconv, TheFallbackRefusesWhatFromCharsRefuses) {

@@ -25,13 +25,16 @@ float Pixels::Brightness(float x0, float y0, float x1, float y1) const {
     return n ? static_cast<float>(sum / n) : 0.0f;
 }
 
-size_t Pixels::Variety() const {
+size_t Pixels::Variety(float x0, float y0, float x1, float y1) const {
     std::vector<bool> seen(4096, false);
     size_t count = 0;
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
-        const size_t key = (rgba[i] >> 4) << 8 | (rgba[i + 1] >> 4) << 4 | (rgba[i + 2] >> 4);
-        if (!seen[key]) seen[key] = true, ++count;
-    }
+    for (int y = static_cast<int>(y0 * height); y < static_cast<int>(y1 * height); ++y)
+        for (int x = static_cast<int>(x0 * width); x < static_cast<int>(x1 * width); ++x) {
+            const size_t i =
+                (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+            const size_t key = (rgba[i] >> 4) << 8 | (rgba[i + 1] >> 4) << 4 | (rgba[i + 2] >> 4);
+            if (!seen[key]) seen[key] = true, ++count;
+        }
     return count;
 }
 

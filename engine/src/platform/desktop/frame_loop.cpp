@@ -19,16 +19,20 @@ int RunWindowed(World& world, Window& window, const RunOptions& options) {
     auto deadline = last;
     int status = 0;
     for (long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
-        if (!window.PollEvents(world)) break;
         auto now = Clock::now();
         double dt = options.fixedTimeStep ? 1.0 / 60.0 : std::chrono::duration<double>(now - last).count();
         last = now;
-        world.Step(std::min(dt, 0.25));
-        if (!options.screenshot.empty() && options.frames >= 0 && frame == options.frames - 1) {
+        dt = std::min(dt, 0.25);
+        if (options.frameTime) dt = options.frameTime(dt);
+        if (!window.PollEvents(world, Time::unscaledTime + dt, !options.ignoreDevicePointers)) break;
+        world.Step(dt);
+        const bool lastFrame = (options.frames >= 0 && frame == options.frames - 1) ||
+                               (options.keepRunning && !options.keepRunning());
+        if (!options.screenshot.empty() && lastFrame) {
             if (!world.System<RenderSystem>().SaveScreenshot(options.screenshot)) status = 1;
         }
         window.Swap();
-        if (Application::quitRequested) break;
+        if (Application::quitRequested || lastFrame) break;
         // Pacing: the game's frame rate when set, else vsync (or 60 without it).
         const int target = Application::targetFrameRate;
         const bool wantVsync = target <= 0 && vsync;

@@ -50,18 +50,22 @@ struct Loop {
 
 void Frame(void* argument) {
     auto& loop = *static_cast<Loop*>(argument);
-    if (!loop.window->PollEvents(*loop.world) ||
-        (loop.options.frames >= 0 && loop.frame >= loop.options.frames)) {
+    const auto now = std::chrono::steady_clock::now();
+    double dt =
+        loop.options.fixedTimeStep ? 1.0 / 60.0 : std::chrono::duration<double>(now - loop.last).count();
+    loop.last = now;
+    dt = std::min(dt, 0.25);
+    if (loop.options.frameTime) dt = loop.options.frameTime(dt);
+    // The frame's pointer events are stamped with the time the frame steps to, as on the desktop.
+    if (!loop.window->PollEvents(*loop.world, Time::unscaledTime + dt, !loop.options.ignoreDevicePointers) ||
+        (loop.options.frames >= 0 && loop.frame >= loop.options.frames) ||
+        (loop.options.keepRunning && !loop.options.keepRunning())) {
         emscripten_cancel_main_loop();
         Log::Info("Frame loop ended");
         return;
     }
     platform::web::RunPostedCalls();
-    const auto now = std::chrono::steady_clock::now();
-    const double dt =
-        loop.options.fixedTimeStep ? 1.0 / 60.0 : std::chrono::duration<double>(now - loop.last).count();
-    loop.last = now;
-    loop.world->Step(std::min(dt, 0.25));
+    loop.world->Step(dt);
     const double stepMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - now).count();
     if (SceneManager::GetActiveSceneName() != loop.scene) {

@@ -33,9 +33,9 @@ struct Pixels {
     float Brightness(int x, int y) const;
     // The mean brightness of a box given in fractions of the picture (x0, y0) to (x1, y1).
     float Brightness(float x0, float y0, float x1, float y1) const;
-    // How many distinct colours (quantised to 4 bits a channel) it has: a drawn scene has many, a
-    // blank frame one.
-    size_t Variety() const;
+    // How many distinct colours (quantised to 4 bits a channel) a box given in fractions of the
+    // picture holds (the whole picture by default): a drawn scene has many, a blank frame one.
+    size_t Variety(float x0 = 0.0f, float y0 = 0.0f, float x1 = 1.0f, float y1 = 1.0f) const;
 };
 // The renderer's last frame (empty for the null renderer).
 Pixels ReadPixels(engine::RenderSystem& renderer);
