@@ -26,15 +26,6 @@ void SetActive(const engine::Ref<GameObject>& object, bool value) {
     if (GameObject* go = object.get()) go->SetActive(value);
 }
 
-// The colour of a sprite or a UI image on `go` (whichever it carries).
-void Tint(GameObject* go, engine::Color color) {
-    if (!go) return;
-    if (auto* sprite = go->GetComponent<engine::SpriteRenderer>())
-        sprite->color = color;
-    else if (auto* image = go->GetComponent<engine::Image>())
-        image->color = color;
-}
-
 void ShowRounded(const engine::Ref<engine::Text>& label, float value) {
     if (engine::Text* text = label.get()) text->text = RoundedScoreText(value);
 }
@@ -156,14 +147,9 @@ void GameManager::ApplyPalette() {
     parse(hexColorForObstacle, obstacleColor);
     parse(hexColorForPlatform, platformColor);
     parse(hexColorForPlayer, playerColor);
-    Tint(ground.get(), groundColor);
-    for (const auto& wall : Walls) Tint(wall.get(), wallColor);
-    if (ObjectSpawner* spawner = objSpawner.get()) {
-        for (const auto& obstacle : spawner->obstacleSpawnedList)
-            if (GameObject* go = obstacle.get())
-                if (auto* sprite = go->GetComponent<engine::SpriteRenderer>()) sprite->color = obstacleColor;
-        for (const auto& platform : spawner->platformSpawnedList) Tint(platform.get(), platformColor);
-    }
+    TintSpriteOrImage(ground.get(), groundColor);
+    for (const auto& wall : Walls) TintSpriteOrImage(wall.get(), wallColor);
+    if (ObjectSpawner* spawner = objSpawner.get()) spawner->TintSpawned(obstacleColor, platformColor);
     if (GameObject* runner = player.get())
         if (auto* sprite = runner->GetComponent<engine::SpriteRenderer>()) sprite->color = playerColor;
 }

@@ -68,10 +68,21 @@ bool InputSystem::HandleSdlEvent(const SDL_Event& event) {
             QueueMouse(PointerEvent::Phase::Move, now, p, PointerEvent::Button::Primary);
             return true;
         }
+        case SDL_KEYDOWN: {
+            const SDL_Keycode sym = event.key.keysym.sym;
+            if (event.key.repeat || (sym != SDLK_ESCAPE && sym != SDLK_AC_BACK)) return false;
+            KeyPress(now, KeyCode::Escape);
+            return true;
+        }
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
         case SDL_FINGERMOTION: {
             if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) return false;
+            // A touch pad's fingers are in pad coordinates: they steer the mouse pointer, whose
+            // own events count. (A device SDL does not know, e.g. a pushed event, is a screen.)
+            const SDL_TouchDeviceType device = SDL_GetTouchDeviceType(event.tfinger.touchId);
+            if (device == SDL_TOUCH_DEVICE_INDIRECT_ABSOLUTE || device == SDL_TOUCH_DEVICE_INDIRECT_RELATIVE)
+                return false;
             // Finger coordinates are normalized to the window, y down.
             Vector2 p{event.tfinger.x * static_cast<float>(Screen::width),
                       (1.0f - event.tfinger.y) * static_cast<float>(Screen::height)};
@@ -150,6 +161,16 @@ void InputSystem::MouseRelease(double time, PointerEvent::Button button) {
     QueueMouse(PointerEvent::Phase::Up, time, queuedMousePosition_, button);
 }
 
+void InputSystem::KeyPress(double time, KeyCode key) {
+    auto at = std::upper_bound(keyQueue_.begin(), keyQueue_.end(), time,
+                               [](double t, const KeyEvent& e) { return t < e.time; });
+    keyQueue_.insert(at, {time, key});
+}
+
+bool InputSystem::GetKeyDown(KeyCode key) const {
+    return std::find(keysDown_.begin(), keysDown_.end(), key) != keysDown_.end();
+}
+
 // ---------------------------------------------------------------- UI hook and state
 
 int InputSystem::AddPointerHandler(PointerHandler handler) {
@@ -177,6 +198,11 @@ Vector2 InputSystem::PointerPosition(int pointerId) const {
 void InputSystem::BeginFrame() {
     const double now = Time::unscaledTime;
     deltaTouched_[0] = deltaTouched_[1] = false;
+    keysDown_.clear();
+    while (!keyQueue_.empty() && keyQueue_.front().time <= now + 1e-9) {
+        keysDown_.push_back(keyQueue_.front().key);
+        keyQueue_.erase(keyQueue_.begin());
+    }
     while (!queue_.empty() && queue_.front().time <= now + 1e-9) {
         PointerEvent event = queue_.front();
         queue_.erase(queue_.begin());
