@@ -113,6 +113,8 @@ GameManager* BuildInfiniteCanvas() {
     BuildPausePanel(root, gm);
     BuildOverPanel(root, gm);
     BuildScores(root, gm);
+    // Esc: resume a paused run, pause a running one, leave the game over, leave the start panel.
+    AddBackKey(root, {names::kResumeBtn, names::kPauseBtn, names::kOverBackBtn, names::kStartMenuBtn});
     return gm;
 }
 

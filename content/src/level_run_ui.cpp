@@ -228,6 +228,10 @@ InGameManager* BuildGameCanvas() {
     MakeButton(kNoBtn, sure, "icon_close", "NO", 2.0f)->onClick.AddListener(gm, &InGameManager::CloseHomeBtn);
     gm->AreYouSurePnl = sure;
     sure->SetActive(false);
+    // Esc: the question first, then resume a paused run, pause a running one, or ask to leave
+    // from the end panels.
+    AddBackKey(root, {kNoBtn, kResumeBtn, "PracticeResumeBtn", "ManualResumeBtn", kPauseBtn, kOverHomeBtn,
+                      kCompleteHomeBtn});
     return gm;
 }
 

@@ -1,5 +1,7 @@
 #include "ui_parts.h"
 
+#include "shell/back_key.h"
+
 namespace vantorra::content::ui_parts {
 
 engine::SpriteRef Art(const char* key) { return engine::MakeSprite(key, key); }
@@ -121,6 +123,21 @@ engine::Slider* MakeSlider(const std::string& name, GameObject* parent, Vector2 
     slider->handleRect = Rect(handle);
     slider->targetGraphic = fillImage;
     return slider;
+}
+
+engine::Button* FindButton(GameObject* root, const std::string& name) {
+    if (!root) return nullptr;
+    if (root->name == name)
+        if (auto* button = root->GetComponent<engine::Button>()) return button;
+    for (engine::Transform* child : root->transform()->children())
+        if (engine::Button* button = FindButton(child->gameObject(), name)) return button;
+    return nullptr;
+}
+
+void AddBackKey(GameObject* root, std::initializer_list<const char*> buttonNames) {
+    auto* back = root->AddComponent<BackKey>();
+    for (const char* name : buttonNames)
+        if (engine::Button* button = FindButton(root, name)) back->buttons.emplace_back(button);
 }
 
 }  // namespace vantorra::content::ui_parts

@@ -3,6 +3,7 @@
 // look, dark glass with neon text, and the few widget shapes every panel is made of. Internal to
 // content/.
 
+#include <initializer_list>
 #include <string>
 
 #include "engine/game_object.h"
@@ -66,5 +67,11 @@ Switch MakeSwitch(const std::string& name, GameObject* parent, Vector2 position,
 // `fill` colour up to the value and a round handle. Values from `min` to `max`.
 engine::Slider* MakeSlider(const std::string& name, GameObject* parent, Vector2 position, float width,
                            float min, float max, Color fill);
+
+// The button called `name` among `root` and its descendants (inactive ones too), or nullptr.
+engine::Button* FindButton(GameObject* root, const std::string& name);
+// Esc (the back key) for the panels under `root`: it presses the first of the named buttons that
+// is shown and pressable, topmost panel's first.
+void AddBackKey(GameObject* root, std::initializer_list<const char*> buttonNames);
 
 }  // namespace vantorra::content::ui_parts

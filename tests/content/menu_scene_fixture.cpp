@@ -42,7 +42,11 @@ void MenuScene::Load() {
     ASSERT_TRUE(menu && carrier && spawner);
 }
 
-bool MenuScene::Click(std::string_view name) { return engine::ui_testing::Click(name); }
+bool MenuScene::Click(std::string_view name) {
+    const bool clicked = engine::ui_testing::Click(name);
+    Frames(1);  // a panel it opened is laid out for the next press
+    return clicked;
+}
 
 void MenuScene::Escape() {
     engine::InputSystem::Current().KeyPress(engine::Time::unscaledTime, engine::KeyCode::Escape);

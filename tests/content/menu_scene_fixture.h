@@ -30,7 +30,7 @@ class MenuScene : public test_support::FrameTest {
     void Load();
     void Seconds(double s) { world.StepSeconds(s, kFrame); }
 
-    // Presses the named control as a finger would (true when it was clicked).
+    // Presses the named control as a finger would (true when it was clicked), then runs a frame.
     bool Click(std::string_view name);
     // A press of Esc, seen in the next frame.
     void Escape();

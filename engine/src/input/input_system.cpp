@@ -31,6 +31,18 @@ int DownKey(const PointerEvent& e) {
     return e.button == PointerEvent::Button::Primary ? -1 : -2;
 }
 
+// Whether SDL knows `touchId` as an indirect device (a touch pad). A device it does not list (a
+// pushed event, SDL video not started) counts as a screen. Asking SDL about an unknown id would
+// make it re-enumerate its devices, so the id is looked up in its list first.
+bool IsTouchPad(SDL_TouchID touchId) {
+    for (int i = 0, n = SDL_GetNumTouchDevices(); i < n; ++i) {
+        if (SDL_GetTouchDevice(i) != touchId) continue;
+        const SDL_TouchDeviceType type = SDL_GetTouchDeviceType(touchId);
+        return type == SDL_TOUCH_DEVICE_INDIRECT_ABSOLUTE || type == SDL_TOUCH_DEVICE_INDIRECT_RELATIVE;
+    }
+    return false;
+}
+
 }  // namespace
 
 InputSystem::InputSystem() = default;
@@ -79,10 +91,8 @@ bool InputSystem::HandleSdlEvent(const SDL_Event& event) {
         case SDL_FINGERMOTION: {
             if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) return false;
             // A touch pad's fingers are in pad coordinates: they steer the mouse pointer, whose
-            // own events count. (A device SDL does not know, e.g. a pushed event, is a screen.)
-            const SDL_TouchDeviceType device = SDL_GetTouchDeviceType(event.tfinger.touchId);
-            if (device == SDL_TOUCH_DEVICE_INDIRECT_ABSOLUTE || device == SDL_TOUCH_DEVICE_INDIRECT_RELATIVE)
-                return false;
+            // own events count.
+            if (IsTouchPad(event.tfinger.touchId)) return false;
             // Finger coordinates are normalized to the window, y down.
             Vector2 p{event.tfinger.x * static_cast<float>(Screen::width),
                       (1.0f - event.tfinger.y) * static_cast<float>(Screen::height)};
