@@ -138,18 +138,12 @@ void GameManager::TakePaletteTexts() {
 }
 
 void GameManager::ApplyPalette() {
-    // A text that does not parse leaves its colour as it was.
-    auto parse = [](const std::string& hex, engine::Color& into) {
-        if (auto color = ParseHtmlColor("#" + hex)) into = *color;
-    };
-    parse(hexColorForGround, groundColor);
-    parse(hexColorForWall, wallColor);
-    parse(hexColorForObstacle, obstacleColor);
-    parse(hexColorForPlatform, platformColor);
-    parse(hexColorForPlayer, playerColor);
-    TintSpriteOrImage(ground.get(), groundColor);
-    for (const auto& wall : Walls) TintSpriteOrImage(wall.get(), wallColor);
-    if (ObjectSpawner* spawner = objSpawner.get()) spawner->TintSpawned(obstacleColor, platformColor);
+    ParseHexInto(hexColorForGround, groundColor);
+    ParseHexInto(hexColorForWall, wallColor);
+    ParseHexInto(hexColorForObstacle, obstacleColor);
+    ParseHexInto(hexColorForPlatform, platformColor);
+    ParseHexInto(hexColorForPlayer, playerColor);
+    PaintRun(ground.get(), Walls, objSpawner.get(), {groundColor, wallColor, obstacleColor, platformColor});
     if (GameObject* runner = player.get())
         if (auto* sprite = runner->GetComponent<engine::SpriteRenderer>()) sprite->color = playerColor;
 }

@@ -160,6 +160,13 @@ void ObjectSpawner::ForgetObstacle(const GameObject* object) {
                   [object](const engine::Ref<GameObject>& ref) { return ref.get() == object; });
 }
 
+void PaintRun(GameObject* ground, const std::vector<engine::Ref<GameObject>>& walls,
+              const ObjectSpawner* spawner, const RunColors& colors) {
+    TintSpriteOrImage(ground, colors.ground);
+    for (const auto& wall : walls) TintSpriteOrImage(wall.get(), colors.wall);
+    if (spawner) spawner->TintSpawned(colors.obstacle, colors.platform);
+}
+
 void ObjectSpawner::TintSpawned(engine::Color obstacle, engine::Color platform) const {
     for (const auto& ref : obstacleSpawnedList)
         if (GameObject* go = ref.get())

@@ -31,6 +31,10 @@ int HexDigit(char c) {
 
 }  // namespace
 
+void ParseHexInto(const std::string& hex, engine::Color& into) {
+    if (auto color = ParseHtmlColor("#" + hex)) into = *color;
+}
+
 void TintSpriteOrImage(engine::GameObject* go, engine::Color color) {
     if (!go) return;
     if (auto* sprite = go->GetComponent<engine::SpriteRenderer>())

@@ -214,7 +214,7 @@ TEST_F(Appearance, TheTabsAndASwipeBringEachPageIntoView) {
     EXPECT_FALSE(Shown(std::string(ui::kPageTab) + "0Marker"));
     EXPECT_TRUE(Shown("Size2_2Sldr"));
 
-    // A swipe a little past the middle of the second page settles on it.
+    // A swipe back by about a quarter of the way settles on the middle page.
     engine::InputSystem& input = engine::InputSystem::Current();
     const engine::Vector2 from = engine::ui_testing::CenterOf("Trail2PageHint");
     input.Press(Now(), from);

@@ -96,4 +96,12 @@ class ObjectSpawner : public engine::Component {
     double lastEventFrameTime_ = -1.0;  // scaled time of the last frame that started the event
 };
 
+// The colouring of a run: the ground and every wall (their sprites or UI images), and the
+// spawner's listed obstacles and platforms (TintSpawned); missing ones are skipped.
+struct RunColors {
+    engine::Color ground, wall, obstacle, platform;
+};
+void PaintRun(engine::GameObject* ground, const std::vector<engine::Ref<engine::GameObject>>& walls,
+              const ObjectSpawner* spawner, const RunColors& colors);
+
 }  // namespace vantorra

@@ -28,6 +28,9 @@ const std::array<PaletteTexts, 4>& InfinitePalettes();
 // RRGGBBAA; alpha 1 when not given). Nothing for any other text.
 std::optional<engine::Color> ParseHtmlColor(std::string_view text);
 
+// `into` takes the colour of the text "#" + `hex`; a text that does not parse leaves it as it was.
+void ParseHexInto(const std::string& hex, engine::Color& into);
+
 // Colours the sprite on `go`, or else its UI image; nothing without either (or without `go`).
 void TintSpriteOrImage(engine::GameObject* go, engine::Color color);
 

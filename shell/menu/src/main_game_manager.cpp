@@ -265,17 +265,11 @@ void MainGameManager::TakeThemeTexts() {
 
 void MainGameManager::SetColor() {
     TakeThemeTexts();
-    // A text that does not parse leaves its colour as it was.
-    auto parse = [](const std::string& hex, engine::Color& into) {
-        if (auto color = ParseHtmlColor("#" + hex)) into = *color;
-    };
-    parse(hexColorForGround, groundColor);
-    parse(hexColorForWall, wallColor);
-    parse(hexColorForObstacle, obstacleColor);
-    parse(hexColorForPlatform, platformColor);
-    TintSpriteOrImage(ground.get(), groundColor);
-    for (const auto& wall : Walls) TintSpriteOrImage(wall.get(), wallColor);
-    if (ObjectSpawner* spawner = objSpawner.get()) spawner->TintSpawned(obstacleColor, platformColor);
+    ParseHexInto(hexColorForGround, groundColor);
+    ParseHexInto(hexColorForWall, wallColor);
+    ParseHexInto(hexColorForObstacle, obstacleColor);
+    ParseHexInto(hexColorForPlatform, platformColor);
+    PaintRun(ground.get(), Walls, objSpawner.get(), {groundColor, wallColor, obstacleColor, platformColor});
 }
 
 // ---------------------------------------------------------------- links
