@@ -51,8 +51,8 @@ struct SliderSpec {
     bool wholeNumbers = false;
 };
 
-// A caption, the value and the slider under them, in a column `width` wide; `top` is the
-// column row's upper edge from the page's centre.
+// A caption and the value above a slider, in a column `width` wide centred at `at` from the
+// page's centre.
 engine::Slider* SliderRow(const std::string& name, GameObject* page, Vector2 at, float width,
                           const SliderSpec& spec) {
     engine::Text* caption = Label(name + "Caption", page, spec.caption, 38.0f, kDim, {0.5f, 0.5f},

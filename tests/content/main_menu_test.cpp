@@ -2,6 +2,7 @@
 // into the editor and the infinite mode through the carrier's fade, the online buttons, the menu
 // music, the panels and the back key, and the carrier kept when the menu is loaded again.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -12,6 +13,7 @@
 #include "engine/audio.h"
 #include "engine/camera.h"
 #include "engine/game_object.h"
+#include "engine/input.h"
 #include "engine/render.h"
 #include "engine/time.h"
 #include "engine/ui.h"
@@ -302,7 +304,40 @@ TEST_F(MenuScene, TheLinksOpenTheirConfiguredPagesWithThePlatformsOpener) {
               (std::vector<std::string>{vantorra::kVideoChannelUrl, vantorra::kSocialPageUrl}));
 }
 
-// ---------------------------------------------------------------- panels and the back key
+// ---------------------------------------------------------------- pointers and the back key
+
+// A desktop touch screen presses the menu's buttons as the mouse does: SDL's finger events (in
+// fractions of the window) and mouse events (in window pixels) reach the same button.
+TEST_F(MenuScene, ATouchScreenAndTheMousePressTheSameButtons) {
+    Load();
+    engine::InputSystem& input = engine::InputSystem::Current();
+    const engine::Vector2 play = engine::ui_testing::CenterOf(ui::kPlayBtn);
+    const float w = static_cast<float>(engine::Screen::width), h = static_cast<float>(engine::Screen::height);
+    for (const Uint32 type : {SDL_FINGERDOWN, SDL_FINGERUP}) {
+        SDL_Event finger{};
+        finger.type = type;
+        finger.tfinger.touchId = 3;
+        finger.tfinger.fingerId = 11;
+        finger.tfinger.x = play.x / w;
+        finger.tfinger.y = 1.0f - play.y / h;
+        ASSERT_TRUE(input.HandleSdlEvent(finger));
+    }
+    Frames(2);
+    EXPECT_TRUE(Shown(ui::kLvlSelectPnl)) << "the finger pressed PLAY";
+
+    const engine::Vector2 back = engine::ui_testing::CenterOf(ui::kLvlSelectBackBtn);
+    for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event mouse{};
+        mouse.type = type;
+        mouse.button.button = SDL_BUTTON_LEFT;
+        mouse.button.x = static_cast<Sint32>(back.x);
+        mouse.button.y = static_cast<Sint32>(h - back.y);
+        ASSERT_TRUE(input.HandleSdlEvent(mouse));
+    }
+    Frames(2);
+    EXPECT_FALSE(Shown(ui::kLvlSelectPnl)) << "the mouse pressed BACK";
+    EXPECT_TRUE(Shown(ui::kMainMenuPnl));
+}
 
 TEST_F(MenuScene, EscGoesBackOnePanelAtATime) {
     Load();
