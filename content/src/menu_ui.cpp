@@ -54,7 +54,7 @@ void BuildMainPanel(GameObject* root, MainGameManager* gm, CanvasPreserver& carr
         ->onClick.AddListener(gm, &MainGameManager::GoToInfinite);
     MakeButton(names::kEditorBtn, panel, "icon_edit", "EDITOR", 2.0f)
         ->onClick.AddListener(gm, &MainGameManager::GoToEditorBtnPnl);
-    engine::Button* settings = MakeButton(names::kSettingsBtn, panel, "icon_settings", "SETTINGS", 3.0f);
+    MakeButton(names::kSettingsBtn, panel, "icon_settings", "SETTINGS", 3.0f);  // bound with its panel
     engine::Button* quit = MakeButton(names::kQuitBtn, panel, art::kPower, "QUIT", 4.0f);
     quit->onClick.AddListener(gm, &MainGameManager::QuitBtn);
     out.quit = quit;
@@ -78,8 +78,6 @@ void BuildMainPanel(GameObject* root, MainGameManager* gm, CanvasPreserver& carr
     mark->SetActive(false);
     gm->IndicatorImg = mark;
     gm->MainMenuPnl = panel;
-    // Settings opens over the main panel (bound once the settings panel exists).
-    (void)settings;
 }
 
 void BuildEditorPanel(GameObject* root, MainGameManager* gm, const CarrierPanels& panels, MenuButtons& out) {

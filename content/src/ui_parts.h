@@ -20,7 +20,7 @@ using engine::Vector2;
 // The look of the run's panels: dark glass with neon text.
 inline constexpr Color kPanelColor{0.02f, 0.01f, 0.06f, 0.82f};
 // A panel opened over another panel: dark enough that the one below does not show through.
-inline constexpr Color kOverPanelColor{0.02f, 0.01f, 0.06f, 0.985f};
+inline constexpr Color kOverPanelColor{0.02f, 0.01f, 0.06f, 1.0f};
 inline constexpr Color kButtonColor{0.16f, 0.12f, 0.34f, 1.0f};
 inline constexpr Color kTextColor{0.92f, 0.95f, 1.0f, 1.0f};
 inline constexpr Color kAccent{0.35f, 0.95f, 1.0f, 1.0f};
