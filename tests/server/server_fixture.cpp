@@ -73,9 +73,10 @@ ServerConfig TestConfig(const std::string& database) {
     return config;
 }
 
-RunningServer::RunningServer(ServerConfig config, RateLimiter::Clock clock) {
-    std::unique_ptr<ContentStore> store = OpenStore(config.database, config.databaseConnections);
-    server_ = std::make_unique<ContentServer>(std::move(config), std::move(store), std::move(clock));
+RunningServer::RunningServer(ServerConfig config, ServiceClocks clocks) {
+    std::unique_ptr<ContentStore> store = OpenStore(config.database, config.databaseConnections,
+                                                    std::chrono::milliseconds(config.databaseWaitMs));
+    server_ = std::make_unique<ContentServer>(std::move(config), std::move(store), std::move(clocks));
     port_ = server_->Bind();
     thread_ = std::thread([this] { server_->Run(); });
 }
@@ -200,9 +201,9 @@ void ServerTest::SetUp() {
     }
 }
 
-int ServerTest::Start(ServerConfig config, RateLimiter::Clock clock) {
+int ServerTest::Start(ServerConfig config, ServiceClocks clocks) {
     server_.reset();
-    server_ = std::make_unique<RunningServer>(std::move(config), std::move(clock));
+    server_ = std::make_unique<RunningServer>(std::move(config), std::move(clocks));
     return server_->port();
 }
 

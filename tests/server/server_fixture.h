@@ -38,7 +38,7 @@ std::vector<std::filesystem::path> StorageFiles(Backend backend, const TempDir& 
 // The content server running in this process on its own thread.
 class RunningServer {
    public:
-    RunningServer(ServerConfig config, RateLimiter::Clock clock = &std::chrono::steady_clock::now);
+    explicit RunningServer(ServerConfig config, ServiceClocks clocks = {});
     ~RunningServer();
     int port() const { return port_; }
     ContentServer& server() { return *server_; }
@@ -116,7 +116,7 @@ class ServerTest : public ::testing::TestWithParam<Backend> {
    protected:
     void SetUp() override;
     // Starts the server (replacing a running one); returns its port.
-    int Start(ServerConfig config, RateLimiter::Clock clock = &std::chrono::steady_clock::now);
+    int Start(ServerConfig config, ServiceClocks clocks = {});
     int Start() { return Start(TestConfig(*database_)); }
 
     TempDir dir_;
