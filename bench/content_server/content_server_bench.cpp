@@ -177,6 +177,8 @@ struct Service {
         config.accessLog = "off";
         config.ratePerAddressPerMinute = 0;  // 64 connections from one address, far above a person
         config.ratePerPlayerPerMinute = 0;
+        config.connectionsPerAddress = 0;
+        config.maxItemsPerPlayer = 0;
         config.threads = EnvInt("VANTORRA_BENCH_CONNECTIONS", 64) + 16;
         config.databaseConnections = 32;
         std::unique_ptr<server::ContentStore> store =

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 
@@ -35,8 +36,14 @@ std::string TooManyConnections() {
 // have deadlines (ConnectionStream) and each client address has a cap on its connections.
 class ContentServer::HttpServer final : public httplib::Server {
    public:
+    // One address may hold at most a quarter of the workers, whatever the configured cap says, so
+    // that others are served while it holds all it may.
     explicit HttpServer(Service& service)
-        : service_(service), slots_(service.config().connectionsPerAddress) {}
+        : service_(service),
+          slots_(service.config().connectionsPerAddress == 0
+                     ? 0
+                     : std::min(service.config().connectionsPerAddress,
+                                std::max(1, service.config().threads / 4))) {}
 
     // The library listens with a backlog of 5: when more clients connect at once, the kernel
     // drops their SYNs and they retry only after a second or more. Listening again on the bound
@@ -109,6 +116,7 @@ ContentServer::ContentServer(ServerConfig config, std::unique_ptr<ContentStore> 
     http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
     http.set_tcp_nodelay(true);
     http.set_keep_alive_timeout(5);
+    http.set_keep_alive_max_count(1'000'000);
     http.set_read_timeout(15);
     http.set_write_timeout(15);
 

@@ -325,9 +325,9 @@ std::optional<Refusal> Service::Route(const httplib::Request& req, httplib::Resp
 }
 
 bool Service::ShapeLibraryRefusal(httplib::Response& res) {
+    if (!res.body.empty()) return false;  // a refusal of the service's own
     tRequest.closeAfter = true;
     res.set_header("Connection", "close");
-    if (!res.body.empty()) return false;  // a refusal of the service's own
     if (tRequest.stream && tRequest.stream->timedOut()) {
         SendRefusal(res, {408, error_code::kRequestTimeout, "the request did not arrive in time"});
     } else {

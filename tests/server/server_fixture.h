@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -34,6 +35,19 @@ bool SkipPostgres();
 
 // Every file the backend keeps its data in (to look for what must never be stored).
 std::vector<std::filesystem::path> StorageFiles(Backend backend, const TempDir& dir);
+
+// Clocks a test moves forward: real time plus an offset that Advance adds to, for both clocks.
+class SteppedClocks {
+   public:
+    ServiceClocks clocks() const;
+    void Advance(std::chrono::seconds by) { *offset_ += std::chrono::nanoseconds(by).count(); }
+    // Moves the wall clock to a second past the next full hour, so that counts per hour do not
+    // roll over while a test runs.
+    void StartAnHour();
+
+   private:
+    std::shared_ptr<std::atomic<std::int64_t>> offset_ = std::make_shared<std::atomic<std::int64_t>>(0);
+};
 
 // The content server running in this process on its own thread.
 class RunningServer {
@@ -106,6 +120,14 @@ class Player {
     std::string id_;
     std::string token_;
 };
+
+// A raw HTTP/1.1 request: request line, Host, the given header lines, the body.
+std::string RawRequest(const std::string& requestLine, const std::vector<std::string>& headers,
+                       const std::string& body = "");
+// The multipart body of an upload, by hand (boundary "XyZ"), for requests sent on a raw socket.
+std::string MultipartBody(const Upload& upload);
+// A body in the chunked coding, in chunks of `size` bytes.
+std::string Chunked(const std::string& body, std::size_t size);
 
 // A level file the game's reader accepts, and the info record pointing at a level item.
 std::string LevelFileText(const std::string& name, const std::string& comment = "");

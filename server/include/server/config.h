@@ -35,8 +35,9 @@ struct ServerConfig {
     // Worker threads. Each open keep-alive connection occupies one while it stays open, so this is
     // also the number of connections served at once.
     int threads = 128;
-    // Connections one client address may hold open at once (0 = no limit); connections from a
-    // trusted proxy do not count, the proxy limits per client itself.
+    // Connections one client address may hold open at once (0 = no limit), and never more than a
+    // quarter of the worker threads; connections from a trusted proxy do not count, the proxy
+    // limits per client itself.
     int connectionsPerAddress = 32;
     // All of a request's headers must arrive within headerTimeout seconds of its first byte, all
     // of its body within bodyTimeout seconds of the headers.
