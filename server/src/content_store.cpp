@@ -126,18 +126,24 @@ class SqlContentStore final : public ContentStore {
         if (expired || stale) {
             // Recording the use (or removing the expired session) may wait for nobody: a reading
             // request must not queue behind writers. Skipped now, it happens at a later use.
-            Transaction transaction(*connection, Transaction::IfFree{});
-            if (transaction.open()) {
-                if (expired) {
-                    const std::array old = {Text(tokenHash), Integer(lastUsed)};
-                    connection->Run("DELETE FROM sessions WHERE token_hash = $1 AND last_used_at = $2", old);
-                } else {
-                    const std::array use = {Text(tokenHash), Integer(nowSeconds), Integer(lastUsed)};
-                    connection->Run(
-                        "UPDATE sessions SET last_used_at = $2 WHERE token_hash = $1 AND last_used_at = $3",
-                        use);
+            try {
+                Transaction transaction(*connection, Transaction::IfFree{});
+                if (transaction.open()) {
+                    if (expired) {
+                        const std::array old = {Text(tokenHash), Integer(lastUsed)};
+                        connection->Run("DELETE FROM sessions WHERE token_hash = $1 AND last_used_at = $2",
+                                        old);
+                    } else {
+                        const std::array use = {Text(tokenHash), Integer(nowSeconds), Integer(lastUsed)};
+                        connection->Run(
+                            "UPDATE sessions SET last_used_at = $2 WHERE token_hash = $1 AND last_used_at = "
+                            "$3",
+                            use);
+                    }
+                    transaction.Commit();
                 }
-                transaction.Commit();
+            } catch (const StoreError& error) {
+                if (error.kind() != StoreError::Kind::Unavailable) throw;
             }
         }
         if (expired) return std::nullopt;
