@@ -69,6 +69,9 @@ ServerConfig TestConfig(const std::string& database) {
     config.accessLog =
         std::getenv("VANTORRA_TEST_ACCESS_LOG") ? std::getenv("VANTORRA_TEST_ACCESS_LOG") : "off";
     config.threads = 16;
+    // Every test client connects from 127.0.0.1, many at once: the cap per address is for the
+    // tests of that cap to set.
+    config.connectionsPerAddress = 0;
     config.databaseConnections = 4;
     return config;
 }

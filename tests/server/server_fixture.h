@@ -63,8 +63,8 @@ class RunningServer {
     int port_ = 0;
 };
 
-// The test configuration: loopback, a free port, no access log (set VANTORRA_TEST_ACCESS_LOG to
-// "-" or a file to see one while a test misbehaves).
+// The test configuration: loopback, a free port, no cap on connections per address, no access
+// log (set VANTORRA_TEST_ACCESS_LOG to "-" or a file to see one while a test misbehaves).
 ServerConfig TestConfig(const std::string& database);
 
 // Form parts of an upload; data is the file part. Upload().Name("x").Tags({...}) and so on.
