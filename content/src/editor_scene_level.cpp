@@ -4,6 +4,7 @@
 // from the marker).
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,7 +30,8 @@ namespace {
 constexpr float kDifficultyMax = 10.0f;
 constexpr float kMarkerStep = 0.01f;    // of the level's length per press of a step button
 constexpr float kSidewaysSpan = 30.0f;  // a sideways drag moves the marker this far either way
-constexpr float kStartPanelHeight = 700.0f;
+constexpr float kStartPanelHeight = 640.0f;
+constexpr Color kOpaqueCard{0.03f, 0.02f, 0.09f, 0.98f};
 constexpr const char* kFlagArt = "icon_flag";
 
 const Color kChannels[3] = {{1.0f, 0.3f, 0.35f, 1.0f}, {0.3f, 1.0f, 0.5f, 1.0f}, {0.35f, 0.55f, 1.0f, 1.0f}};
@@ -220,6 +222,7 @@ void BuildStartReadouts(BuildingCreator& bc, GameObject* panel, engine::Text* he
 GameObject* BuildLevelSettings(BuildingCreator& bc, GameObject* root) {
     GameObject* card = nullptr;
     GameObject* panel = Modal(names::kLevelSettingsPnl, root, {960.0f, 1420.0f}, card, 0.45f);
+    card->GetComponent<engine::Image>()->color = kOpaqueCard;
     Caption("LevelSettingsTitle", card, "LEVEL SETTINGS", 64.0f, kAccent,
             {{0.5f, 1.0f}, {800.0f, 100.0f}, {0.0f, -90.0f}});
     BuildHeaderRows(bc, card);
@@ -249,74 +252,93 @@ GameObject* BuildLengthFailPanel(GameObject* root) {
 
 GameObject* BuildStartPanel(BuildingCreator& bc, GameObject* overlay, GameObject* lengthFail) {
     RegisterFlagArt();
-    GameObject* panel = Band(names::kStartPnl, overlay, 0.0f, kStartPanelHeight);
-    Paint(panel, "panel", kCard, true);
+    // Under the status strip, so the marker stays in view below it (the view keeps 6 units above
+    // the marker).
+    GameObject* panel = Card(names::kStartPnl, overlay,
+                             {{0.5f, 1.0f}, {1044.0f, kStartPanelHeight}, {0.0f, -88.0f}, {0.5f, 1.0f}});
+    panel->GetComponent<engine::Image>()->color = kOpaqueCard;
     Caption("StartTitle", panel, "START POINT", 44.0f, kAccent,
-            {{0.0f, 1.0f}, {600.0f, 80.0f}, {50.0f, -55.0f}, {0.0f, 0.5f}}, engine::TextAnchor::MiddleLeft);
-    MakeButton(names::kStartCloseBtn, panel, {{1.0f, 1.0f}, {100.0f, 100.0f}, {-24.0f, -20.0f}, {1.0f, 1.0f}},
+            {{0.0f, 1.0f}, {600.0f, 80.0f}, {40.0f, -55.0f}, {0.0f, 0.5f}}, engine::TextAnchor::MiddleLeft);
+    MakeButton(names::kStartCloseBtn, panel, {{1.0f, 1.0f}, {90.0f, 90.0f}, {-20.0f, -12.0f}, {1.0f, 1.0f}},
                ButtonLook("icon_close", {}))
         ->onClick.AddListener(ToggleOf(panel));
 
     // Height: a fraction of the level's length, with fine steps either way.
-    Caption("StartHeightCaption", panel, "HEIGHT", 30.0f, kDim,
-            {{0.0f, 1.0f}, {200.0f, 50.0f}, {50.0f, -140.0f}, {0.0f, 0.5f}}, engine::TextAnchor::MiddleLeft);
-    engine::Text* height = Caption("StartHeightTxt", panel, "", 34.0f, kText,
-                                   {{0.0f, 1.0f}, {500.0f, 50.0f}, {250.0f, -140.0f}, {0.0f, 0.5f}},
-                                   engine::TextAnchor::MiddleLeft);
-    MakeButton(names::kStartDownBtn, panel, {{0.0f, 1.0f}, {100.0f, 90.0f}, {50.0f, -215.0f}, {0.0f, 0.5f}},
+    auto caption = [panel](const std::string& name, const char* text, float y) {
+        Caption(name + "Caption", panel, text, 30.0f, kDim,
+                {{0.0f, 1.0f}, {200.0f, 50.0f}, {40.0f, y}, {0.0f, 0.5f}}, engine::TextAnchor::MiddleLeft);
+        return Caption(name + "Txt", panel, "", 34.0f, kText,
+                       {{0.0f, 1.0f}, {220.0f, 50.0f}, {212.0f, y}, {0.0f, 0.5f}},
+                       engine::TextAnchor::MiddleLeft);
+    };
+    engine::Text* height = caption("StartHeight", "HEIGHT", -125.0f);
+    MakeButton(names::kStartDownBtn, panel, {{0.0f, 1.0f}, {100.0f, 84.0f}, {40.0f, -195.0f}, {0.0f, 0.5f}},
                ButtonLook("icon_minus", {}))
         ->onClick.AddListener(&bc, &BuildingCreator::ChangeMoverPlayerSlider, -kMarkerStep);
     engine::Slider* vertical =
-        MakeSlider(names::kStartHeightSlider, panel, {{0.5f, 1.0f}, {740.0f, 60.0f}, {0.0f, -215.0f}}, 0.0f,
+        MakeSlider(names::kStartHeightSlider, panel, {{0.5f, 1.0f}, {760.0f, 60.0f}, {0.0f, -195.0f}}, 0.0f,
                    1.0f, kAccent);
     vertical->onValueChanged.AddListener(&bc, &BuildingCreator::MovePlayerPos);
     bc.movePlayerSlider = vertical;
-    MakeButton(names::kStartUpBtn, panel, {{1.0f, 1.0f}, {100.0f, 90.0f}, {-50.0f, -215.0f}, {1.0f, 0.5f}},
+    MakeButton(names::kStartUpBtn, panel, {{1.0f, 1.0f}, {100.0f, 84.0f}, {-40.0f, -195.0f}, {1.0f, 0.5f}},
                ButtonLook("icon_plus", {}))
         ->onClick.AddListener(&bc, &BuildingCreator::ChangeMoverPlayerSlider, kMarkerStep);
 
     // Sideways: a drag from the middle.
-    Caption("StartSidewaysCaption", panel, "SIDEWAYS", 30.0f, kDim,
-            {{0.0f, 1.0f}, {200.0f, 50.0f}, {50.0f, -300.0f}, {0.0f, 0.5f}}, engine::TextAnchor::MiddleLeft);
-    engine::Text* sideways = Caption("StartSidewaysTxt", panel, "", 34.0f, kText,
-                                     {{0.0f, 1.0f}, {200.0f, 50.0f}, {250.0f, -300.0f}, {0.0f, 0.5f}},
-                                     engine::TextAnchor::MiddleLeft);
+    engine::Text* sideways = caption("StartSideways", "SIDEWAYS", -270.0f);
     engine::Slider* horizontal = MakeSlider(names::kStartSidewaysSlider, panel,
-                                            {{0.0f, 1.0f}, {640.0f, 60.0f}, {50.0f, -375.0f}, {0.0f, 0.5f}},
+                                            {{0.0f, 1.0f}, {680.0f, 60.0f}, {40.0f, -340.0f}, {0.0f, 0.5f}},
                                             -kSidewaysSpan, kSidewaysSpan, kGold);
     horizontal->SetValueWithoutNotify(0.0f);
     BindSidewaysDrag(bc, horizontal);
     bc.movePlayerSliderHorizontal = horizontal;
     MakeButton(names::kStartCentreBtn, panel,
-               {{1.0f, 1.0f}, {270.0f, 90.0f}, {-50.0f, -375.0f}, {1.0f, 0.5f}},
+               {{1.0f, 1.0f}, {250.0f, 84.0f}, {-40.0f, -340.0f}, {1.0f, 0.5f}},
                ButtonLook(kFlagArt, "CENTRE", 32.0f))
         ->onClick.AddListener(&bc, &BuildingCreator::PositionXBackToDefault);
 
     // The level's length: the finish line moves to the marker, or back to the end of the music.
-    Caption("LengthCaption", panel, "LENGTH", 30.0f, kDim,
-            {{0.0f, 1.0f}, {200.0f, 50.0f}, {50.0f, -465.0f}, {0.0f, 0.5f}}, engine::TextAnchor::MiddleLeft);
-    engine::Text* length = Caption("LengthTxt", panel, "", 34.0f, kText,
-                                   {{0.0f, 1.0f}, {300.0f, 50.0f}, {250.0f, -465.0f}, {0.0f, 0.5f}},
-                                   engine::TextAnchor::MiddleLeft);
-    MakeButton(names::kFinishHereBtn, panel, {{0.0f, 1.0f}, {470.0f, 90.0f}, {50.0f, -545.0f}, {0.0f, 0.5f}},
-               ButtonLook("icon_download", "FINISH AT START POINT", 30.0f))
+    engine::Text* length = caption("Length", "LENGTH", -430.0f);
+    MakeButton(names::kFinishHereBtn, panel,
+               {{1.0f, 1.0f}, {280.0f, 84.0f}, {-330.0f, -430.0f}, {1.0f, 0.5f}},
+               ButtonLook("icon_download", "FINISH HERE", 28.0f))
         ->onClick.AddListener(&bc, &BuildingCreator::SetNewFinishPosition, lengthFail);
-    MakeButton(names::kFullLengthBtn, panel, {{1.0f, 1.0f}, {470.0f, 90.0f}, {-50.0f, -545.0f}, {1.0f, 0.5f}},
-               ButtonLook("icon_retry", "WHOLE MUSIC", 30.0f))
+    MakeButton(names::kFullLengthBtn, panel, {{1.0f, 1.0f}, {280.0f, 84.0f}, {-40.0f, -430.0f}, {1.0f, 0.5f}},
+               ButtonLook("icon_retry", "WHOLE MUSIC", 28.0f))
         ->onClick.AddListener(&bc, &BuildingCreator::ReturnLevelSizetoDefault);
 
     // From the marker: the music test and test play.
-    MakeButton(names::kMusicTestBtn, panel, {{0.0f, 0.0f}, {470.0f, 100.0f}, {50.0f, 30.0f}, {0.0f, 0.0f}},
+    MakeButton(names::kMusicTestBtn, panel, {{0.0f, 0.0f}, {470.0f, 100.0f}, {40.0f, 28.0f}, {0.0f, 0.0f}},
                ButtonLook("icon_music", "MUSIC TEST", 36.0f))
         ->onClick.AddListener(&bc, &BuildingCreator::TestPlayMusic);
     MakeButton(names::kPlayFromHereBtn, panel,
-               {{1.0f, 0.0f}, {470.0f, 100.0f}, {-50.0f, 30.0f}, {1.0f, 0.0f}},
+               {{1.0f, 0.0f}, {470.0f, 100.0f}, {-40.0f, 28.0f}, {1.0f, 0.0f}},
                ButtonLook("icon_play", "TEST PLAY", 36.0f, kButtonHot))
         ->onClick.AddListener(&bc, &BuildingCreator::TestPlayGame);
 
     BuildStartReadouts(bc, panel, height, sideways, length);
     panel->SetActive(false);
     return panel;
+}
+
+std::function<void()> OpenStartPanel(GameObject* startPanel, GameObject* buildOverlay) {
+    // The palette drawer would hide the marker: opening the panel closes it (its button opens it
+    // again).
+    engine::Ref<GameObject> panel(startPanel);
+    engine::Transform* drawer = buildOverlay->transform()->Find(names::kPaletteDrawer);
+    engine::Transform* open = buildOverlay->transform()->Find(names::kPaletteToggleBtn);
+    engine::Ref<GameObject> drawerObject(drawer ? drawer->gameObject() : nullptr);
+    engine::Ref<GameObject> openButton(open ? open->gameObject() : nullptr);
+    return [panel, drawerObject, openButton] {
+        GameObject* p = panel.get();
+        if (!p) return;
+        p->SetActive(!p->activeSelf());
+        GameObject* d = drawerObject.get();
+        if (p->activeSelf() && d && d->activeSelf()) {
+            d->SetActive(false);
+            if (GameObject* o = openButton.get()) o->SetActive(true);
+        }
+    };
 }
 
 }  // namespace vantorra::content::editor_canvas

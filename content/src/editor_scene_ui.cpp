@@ -45,7 +45,8 @@ GameObject* Confirmation(const std::string& prefix, GameObject* parent, const st
     return panel;
 }
 
-void BuildTopBar(BuildingCreator& bc, GameObject* root, GameObject* exitConfirm, GameObject* startPanel) {
+void BuildTopBar(BuildingCreator& bc, GameObject* root, GameObject* exitConfirm,
+                 const std::function<void()>& openStartPanel) {
     GameObject* bar = Band("TopBar", root, 1.0f, kTopBarHeight);
     Paint(bar, nullptr, kBar);
     MakeButton(names::kHomeBtn, bar, {{0.0f, 0.5f}, {120.0f, 120.0f}, {80.0f, 0.0f}},
@@ -59,7 +60,7 @@ void BuildTopBar(BuildingCreator& bc, GameObject* root, GameObject* exitConfirm,
 
     MakeButton(names::kStartPointBtn, bar, {{1.0f, 0.5f}, {120.0f, 120.0f}, {-520.0f, 0.0f}},
                ButtonLook("icon_flag", "START", 24.0f))
-        ->onClick.AddListener(ToggleOf(startPanel));
+        ->onClick.AddListener(openStartPanel);
     MakeButton(names::kTestPlayBtn, bar, {{1.0f, 0.5f}, {120.0f, 120.0f}, {-390.0f, 0.0f}},
                ButtonLook("icon_play", "PLAY", 24.0f, Color{0.12f, 0.36f, 0.42f, 1.0f}))
         ->onClick.AddListener(&bc, &BuildingCreator::TestPlayGame);
@@ -159,6 +160,7 @@ GameObject* BuildEditorCanvas(BuildingCreator& bc) {
     BuildTools(bc, build);
     GameObject* lengthFail = BuildLengthFailPanel(root);
     GameObject* startPanel = BuildStartPanel(bc, build, lengthFail);
+    ToFront(startPanel);
 
     GameObject* levelSettings = BuildLevelSettings(bc, root);
     GameObject* clearTiles = Confirmation(
@@ -172,7 +174,7 @@ GameObject* BuildEditorCanvas(BuildingCreator& bc) {
         [&bc](engine::Button& yes) { yes.onClick.AddListener(&bc, &BuildingCreator::actuallyReturnToMenu); });
     GameObject* failPanel = BuildFailPanel(bc, root);
     BuildEditOverlay(bc, root, failPanel, levelSettings, clearTiles, clearAll);
-    BuildTopBar(bc, root, exitConfirm, startPanel);
+    BuildTopBar(bc, root, exitConfirm, OpenStartPanel(startPanel, build));
     // The modal panels draw over the top bar and the overlays.
     for (GameObject* panel : {levelSettings, clearTiles, clearAll, exitConfirm, failPanel, lengthFail})
         ToFront(panel);

@@ -2,6 +2,8 @@
 // editor controller. Internal to content/.
 #pragma once
 
+#include <functional>
+
 namespace engine {
 class GameObject;
 }
@@ -28,6 +30,8 @@ engine::GameObject* BuildLevelSettings(BuildingCreator& creator, engine::GameObj
 engine::GameObject* BuildLengthFailPanel(engine::GameObject* root);
 engine::GameObject* BuildStartPanel(BuildingCreator& creator, engine::GameObject* overlay,
                                     engine::GameObject* lengthFail);
+// The start point button's action: toggles the panel; opening it closes the palette drawer.
+std::function<void()> OpenStartPanel(engine::GameObject* startPanel, engine::GameObject* buildOverlay);
 
 // The music view "MusicCanvas" with its MusicGuides and the mark line on the editor's camera
 // (editor_scene_music.cpp). Needs the controller's canvas, camera and start marker set.
