@@ -213,6 +213,8 @@ void BuildColourCard(BuildingCreator& bc, GameObject* overlay) {
             Node(name, colour,
                  {{side, 1.0f}, {175.0f, 70.0f}, {side == 0.0f ? 28.0f : -28.0f, -235.0f}, {side, 1.0f}});
         engine::Image* image = Paint(go, "button", color, true);
+        // An outline keeps a dark colour visible on the card.
+        Paint(Cover(std::string(name) + "Outline", go), "panel_outline", kDim, true)->raycastTarget = false;
         auto* button = go->AddComponent<engine::Button>();
         button->targetGraphic = image;
         button->onClick.AddListener(&bc, open);

@@ -161,9 +161,10 @@ bool BuildingCreator::SaveLevel(GameObject* failurePanel, bool needAuthor) {
     Show(LoadingPnl, true);
     std::string refusal;
     if (Blank(lvlName))
-        refusal = "The level needs a name before it can be saved.";
+        refusal = "The level needs a name before it can be saved: type one in LEVEL SETTINGS.";
     else if (needAuthor && Blank(userName))
-        refusal = "The level needs its author's name before it can be saved and closed.";
+        refusal =
+            "The level needs its author's name before it can be saved and closed: type it in LEVEL SETTINGS.";
     else if (!LevelStore::IsValidLevelName(lvlName))
         refusal = "A level name cannot hold / or \\ and cannot be . or ..";
     if (!refusal.empty()) {

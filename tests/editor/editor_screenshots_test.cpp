@@ -198,8 +198,10 @@ TEST_F(EditorScreenshots, TheMusicView) {
 
 TEST_F(EditorScreenshots, TestPlayRunningAndStopped) {
     PaintALevel();
+    bc->playerHolder->transform()->SetPosition({1.5f, 0.0f, 0.0f});  // a clear way up
     Click(names::kTestPlayBtn);
-    Frames(30);
+    Frames(60);
+    ASSERT_FALSE(bc->gameManager->GetComponent<vantorra::InGameManager>()->testPlayStopped());
     const Picture running = Shoot("editor_test_play");
     ASSERT_GT(running.width, 0);
     EXPECT_GT(running.Variety(0.0f, 0.0f, 1.0f, 1.0f), 40u);

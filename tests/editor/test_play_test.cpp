@@ -157,6 +157,50 @@ TEST_F(TestPlay, ADeathStopsTheTestAndARestartBeginsAgain) {
     EXPECT_NEAR(Player().y, diedAt.y, 0.05f);
 }
 
+TEST_F(TestPlay, ARestartUndoesWhatTheLastTryChanged) {
+    MarkerAt({1.0f, 12.0f, 0.0f});
+    Play();
+    Frames(20);
+    // What a try may leave behind: effects under way, a frozen camera with screen wrap, a turned
+    // and zoomed view, a changed colour and bloom, boosters, a teleport, the swapped environment.
+    run->PassCamFreezer1(Player());  // (a freeze returns the zoom to the default: first)
+    run->ChangeZoom(30.0f, 0.5f);
+    run->ChangeRotation(40.0f, 0.5f);
+    run->PassColorChanger(Color{0.9f, 0.2f, 0.1f, 1.0f}, Color{0.1f, 0.9f, 0.1f, 1.0f}, 0.5f);
+    Frames(20);
+    run->PulseScreen();
+    pc->mode4Boosters = true;
+    pc->controlEnvironment = true;
+    pc->controlMode = 3.0f;
+    pc->WhatToSetActive();
+    pc->TeleportPlayer();
+    ASSERT_NE(run->virtualCamera->orthographicSize, run->defaultZoom);
+    ASSERT_NE(run->backgroundSprite->color, run->defaultColor);
+    Click("PauseBtn");
+    Click(names::kTestRestartBtn);
+
+    EXPECT_EQ(run->virtualCamera->orthographicSize, run->defaultZoom);
+    EXPECT_FALSE(run->changeZoom || run->backToDefaultZoom || run->changeRotation || run->changeColor);
+    EXPECT_EQ(run->secondCam->transform()->localEulerZ(), 0.0f);
+    EXPECT_EQ(run->backgroundSprite->color, run->defaultColor);
+    for (const auto& back : run->AbstractBacks) EXPECT_EQ(back->color, run->defaultColor);
+    EXPECT_EQ(run->bloom->bloom.tint, run->defaultTint);
+    EXPECT_FALSE(run->camFrozenType1 || run->camFrozenType2);
+    EXPECT_EQ(run->thingForX.get(), nullptr);
+    EXPECT_FALSE(pc->TeleportEnabled);
+    EXPECT_FALSE(pc->teleporting);
+    EXPECT_FALSE(pc->mode4Boosters);
+    EXPECT_FALSE(pc->controlEnvironment);
+    EXPECT_TRUE(pc->IsMode(vantorra::ControlMode::FollowFinger));
+    EXPECT_TRUE(pc->coll->enabled());
+    EXPECT_TRUE(run->setToResetPos) << "the camera snaps onto the player";
+    // One frame later the run goes on from the marker, the camera on the player.
+    EXPECT_NEAR(Player().x, 1.0f, 1e-4f);
+    EXPECT_NEAR(Player().y, 12.0f + pc->moveSpeed * kFrame, 1e-3f);
+    EXPECT_NEAR(run->virtualCamera->transform()->position().x, Player().x, 0.05f);
+    EXPECT_NEAR(music->time(), 12.0f / pc->moveSpeed + kFrame, 1e-3) << "in step with the height";
+}
+
 TEST_F(TestPlay, PauseAndResume) {
     Play();
     Frames(10);

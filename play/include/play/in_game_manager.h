@@ -5,10 +5,10 @@
 // finish, camera shake, screen pulse, bloom fade, camera freezes, colour changes, checkpoints,
 // time freeze).
 //
-// Its code is split by concern: the frame loop and the scene hooks (in_game_manager.cpp), the
-// run's bookkeeping of level, keys, music and attempts (in_game_run.cpp), the panels and their
-// buttons (in_game_panels.cpp), the camera and screen effects (in_game_effects.cpp) and practice
-// (in_game_practice.cpp).
+// Its code is split by concern: the frame loop, the scene hooks and the editor's test play
+// (in_game_manager.cpp), the run's bookkeeping of level, keys, music and attempts
+// (in_game_run.cpp), the panels and their buttons (in_game_panels.cpp), the camera and screen
+// effects (in_game_effects.cpp) and practice (in_game_practice.cpp).
 //
 // Three scene flags decide the kind of run: `isCustomLevel` (built from a level file at scene
 // creation), `isImportedTho` (that file lies in the imported-levels folder) and `isTestPlay` (the
