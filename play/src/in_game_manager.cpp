@@ -179,11 +179,12 @@ void InGameManager::BackToEditor() {
     PlaceRigAtTestStart();
     ResetTestViewAndEffects();
     if (engine::Camera* second = secondCam.get()) second->gameObject()->SetActive(false);
-    // 5. The editor's view, a little above the start point.
+    // 5. The editor's view, a little above the start point. (Its depth stays: the main camera
+    // keeps its own distance behind the virtual camera.)
     if (engine::VirtualCamera* vcam = virtualCamera.get()) {
         vcam->Follow = nullptr;
         const Vector3 start = playerResetPos ? playerResetPos->transform()->position() : Vector3();
-        vcam->transform()->SetPosition({start.x, start.y + 6.0f, -10.0f});
+        vcam->transform()->SetPosition({start.x, start.y + 6.0f, vcam->transform()->position().z});
     }
     // 6.
     HideWrapLines();
