@@ -67,6 +67,9 @@ class InputSystem final : public EngineSystem {
     // Returns false for events that are not pointer events (and for SDL's synthesized mouse
     // events of touches, which would count the finger twice).
     bool HandleSdlEvent(const SDL_Event& event);
+    // The same, queued at unscaled `time`: the window's frame loop stamps the events it polls with
+    // the time of the frame that dispatches them, as a script's events are.
+    bool HandleSdlEvent(const SDL_Event& event, double time);
     // Queues an event; it is dispatched in the first BeginFrame whose unscaled time has reached
     // `event.time` (an event in the past is dispatched in the next frame, in queue order).
     void QueuePointerEvent(const PointerEvent& event);
@@ -87,6 +90,13 @@ class InputSystem final : public EngineSystem {
     // whether the middle button is down.
     Vector2 MouseWheelDelta() const { return wheelDelta_; }
     bool IsMouseMiddleDown() const { return middleDown_; }
+
+    // ---- observing
+    // Called with every event as it is dispatched, before the UI's handlers (a recording of the
+    // run); an empty function removes it. It must not queue events.
+    void SetDispatchObserver(std::function<void(const PointerEvent&)> observer) {
+        observer_ = std::move(observer);
+    }
 
     // ---- the UI's hook
     // Returns an id for RemovePointerHandler.
@@ -164,6 +174,7 @@ class InputSystem final : public EngineSystem {
     bool deltaTouched_[2] = {false, false};
     unsigned long long stampCounter_ = 0;
     std::vector<InputAction*> actions_;
+    std::function<void(const PointerEvent&)> observer_;
 };
 
 }  // namespace engine

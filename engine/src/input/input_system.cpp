@@ -41,8 +41,9 @@ InputSystem::~InputSystem() {
 
 // ---------------------------------------------------------------- sources
 
-bool InputSystem::HandleSdlEvent(const SDL_Event& event) {
-    const double now = Time::unscaledTime;
+bool InputSystem::HandleSdlEvent(const SDL_Event& event) { return HandleSdlEvent(event, Time::unscaledTime); }
+
+bool InputSystem::HandleSdlEvent(const SDL_Event& event, double now) {
     switch (event.type) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
@@ -221,6 +222,7 @@ void InputSystem::BeginFrame() {
 }
 
 void InputSystem::Dispatch(const PointerEvent& event) {
+    if (observer_) World::Guard("pointer event observer", [&] { observer_(event); });
     PointerEventResult result = PointerEventResult::NotHandled;
     if (!handlers_.empty()) {
         std::vector<PointerHandler> snapshot;
