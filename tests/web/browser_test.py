@@ -34,9 +34,11 @@ import zlib
 ROOT = os.path.realpath(os.path.join(os.path.dirname(__file__), '..', '..'))
 WIDTH, HEIGHT = 412, 915  # a phone's CSS pixels, portrait
 # Where a tap starts a level, per start scene, in CSS pixels. A level's own scene needs only taps
-# anywhere (the player follows the finger); the main menu's play button is at its place.
+# anywhere (the player follows the finger). On the main menu it is the INFINITE button: the
+# built-in level rows of its level panel start nothing until the level lists are in; then this
+# becomes PLAY and a level's row.
 TAPS = {
-    'MainMenu': [(WIDTH // 2, int(HEIGHT * 0.55))],
+    'MainMenu': [(WIDTH // 2, int(HEIGHT * 0.493))],
 }
 DEFAULT_TAPS = [(WIDTH // 2, int(HEIGHT * 0.6)), (WIDTH // 3, int(HEIGHT * 0.6)), (2 * WIDTH // 3, int(HEIGHT * 0.6))]
 
@@ -324,19 +326,23 @@ def main():
         check('the level runs: frames go on and the picture moves', fps > 1 and moved > 0.01,
               '%.1f frames/s, %.1f%% of the picture changed since the start' % (fps, moved * 100))
 
-        # 3. The data folder survives a reload: the level's attempt count, which the game keeps
-        # in its preferences file, is read back from IndexedDB.
-        attempts_js = ("(function(){try{var t=FS.readFile('/data/preferences.txt',{encoding:'utf8'});"
-                       "var m=t.match(/^i (-?\\d+) LvlAttempts.*$/m);return m?Number(m[1]):0}catch(e){return -1}})()")
-        stored = page.wait_for(attempts_js + ' > 0 ? ' + attempts_js + ' : 0', 15) or 0
+        # 3. The data folder survives a reload: the preferences the game stored (its keys) are
+        # read back from IndexedDB.
+        keys_js = ("(function(){try{var t=FS.readFile('/data/preferences.txt',{encoding:'utf8'});"
+                   "return t.split('\\n').filter(l=>/^[if] /.test(l)).map(l=>l.split(' ').slice(2).join(' '))"
+                   ".sort().join('|')}catch(e){return ''}})()")
+        stored = page.wait_for(keys_js, 15) or ''
         syncs = page.evaluate('Module.vantorraStorage.syncs')
         page.wait_for('Module.vantorraStorage.syncs > %d && !Module.vantorraStorage.syncing' % syncs, 15)
+        stored = page.evaluate(keys_js) or stored
         page.evaluate('window.vantorraBeforeReload = true')
         page.send('Page.reload')
         page.wait_for('!window.vantorraBeforeReload && window.Module && Module.vantorraFirstFrameMs', 60)
-        reloaded = page.evaluate(attempts_js)
-        check('the data folder is kept in IndexedDB across a reload', stored > 0 and (reloaded or 0) >= stored,
-              'attempts %r before the reload, %r after' % (stored, reloaded))
+        reloaded = page.evaluate(keys_js) or ''
+        check('the data folder is kept in IndexedDB across a reload',
+              bool(stored) and set(stored.split('|')) <= set(reloaded.split('|')),
+              '%d stored preferences before the reload, %d after' % (
+                  len(stored.split('|')) if stored else 0, len(reloaded.split('|')) if reloaded else 0))
 
         # 4. Nothing went wrong on the way.
         problems = [(level, text) for level, text in page.messages()
