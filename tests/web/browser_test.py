@@ -40,6 +40,10 @@ WIDTH, HEIGHT = 412, 915  # a phone's CSS pixels, portrait
 TAPS = {
     'MainMenu': [(WIDTH // 2, int(HEIGHT * 0.493))],
 }
+# Where a tap starts the run once its scene shows (the infinite mode's START button).
+RUN_TAPS = {
+    'VantorraInfinity': [(WIDTH // 2, int(HEIGHT * 0.424))],
+}
 DEFAULT_TAPS = [(WIDTH // 2, int(HEIGHT * 0.6)), (WIDTH // 3, int(HEIGHT * 0.6)), (2 * WIDTH // 3, int(HEIGHT * 0.6))]
 
 
@@ -314,6 +318,10 @@ def main():
         level_scene = page.wait_for(
             "Module.vantorraScene && Module.vantorraScene !== 'MainMenu' ? Module.vantorraScene : ''", 30)
         check('a level starts after the taps', bool(level_scene), 'scene %r' % level_scene)
+        time.sleep(1.0)
+        for x, y in RUN_TAPS.get(level_scene, []):
+            page.tap(x, y)
+            time.sleep(0.3)
         time.sleep(1.0)
         level_picture = page.screenshot(os.path.join(args.out, 'level-1.png'))
         frames0 = page.evaluate('[Module.vantorraFrames, performance.now(), Module.vantorraStepMs]')
