@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/camera.h"
+#include "engine/charconv.h"
 #include "engine/event_system.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
@@ -266,7 +267,7 @@ void BuildingCreator::UpdateGroupMarking() {
 void BuildingCreator::SetTextValue(engine::Text* label, float value) const {
     if (!label) return;
     char buffer[32];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto [end, error] = engine::ToChars(buffer, buffer + sizeof buffer, value);
     const std::string text = error == std::errc() ? std::string(buffer, end) : std::to_string(value);
     if (label->text != text) label->text = text;
 }

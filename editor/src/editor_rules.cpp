@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 
+#include "engine/charconv.h"
+
 namespace vantorra::editor_rules {
 
 namespace {
@@ -112,7 +114,7 @@ std::optional<float> ParseNumber(std::string_view text) {
     float value = 0.0f;
     const char* first = digits.data();
     const char* last = digits.data() + digits.size();
-    const auto [end, error] = std::from_chars(first, last, value);
+    const auto [end, error] = engine::FromChars(first, last, value);
     if (error != std::errc() || end != last || !std::isfinite(value)) return std::nullopt;
     return value;
 }

@@ -1,63 +1,25 @@
 #include "engine/window.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
-#include <link.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <thread>
 
 #include "engine/event_system.h"
 #include "engine/input.h"
 #include "engine/log.h"
-#include "engine/render_system.h"
 #include "engine/time.h"
 #include "engine/world.h"
+#include "platform.h"
 #include "window_internal.h"
 
 namespace engine {
-
-namespace {
-
-// GL drivers are shared objects SDL loads at run time and unloads at shutdown; their allocations
-// then look leaked to LeakSanitizer and shutdown pays for the unload. Keeping every loaded object
-// resident avoids both.
-int PinLoaded(struct dl_phdr_info* info, size_t, void*) {
-    if (info->dlpi_name && info->dlpi_name[0])
-        dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    return 0;
-}
-
-}  // namespace
-
-bool HasDisplay() {
-    for (const char* variable : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(variable);
-        if (value && *value) return true;
-    }
-    return false;
-}
-
-bool UseOffscreenDriverWithoutDisplay() {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && *driver) return std::string(driver) == "offscreen";
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((display && *display) || (wayland && *wayland)) return false;
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    return true;
-}
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Log::Error(std::string("Window: SDL video does not start: ") + SDL_GetError());
         return nullptr;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    platform::SetGlContextAttributes();
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
@@ -80,11 +42,11 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
     }
     window->context_ = SDL_GL_CreateContext(window->window_);
     if (!window->context_) {
-        Log::Error(std::string("Window: no OpenGL 3.3 core context: ") + SDL_GetError());
+        Log::Error(std::string("Window: no OpenGL context of the renderer's version: ") + SDL_GetError());
         return nullptr;  // the destructor closes the window
     }
     SDL_GL_MakeCurrent(window->window_, window->context_);
-    dl_iterate_phdr(PinLoaded, nullptr);
+    platform::OnGlContextCreated();
     SDL_StopTextInput();  // only while an input field has focus
     window->RememberWindowedRect();
     if (place.fullscreen) window->SetFullscreen(true);
@@ -156,47 +118,6 @@ bool Window::PollEvents(World& world, double eventTime, bool pointerEvents) {
         }
     }
     return !Application::quitRequested;
-}
-
-int RunWindowed(World& world, Window& window, const RunOptions& options) {
-    using Clock = std::chrono::steady_clock;
-    const bool vsync = window.SetVsync(true);
-    bool vsyncOn = vsync;
-    auto last = Clock::now();
-    auto deadline = last;
-    int status = 0;
-    for (long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
-        auto now = Clock::now();
-        double dt = options.fixedTimeStep ? 1.0 / 60.0 : std::chrono::duration<double>(now - last).count();
-        last = now;
-        dt = std::min(dt, 0.25);
-        if (options.frameTime) dt = options.frameTime(dt);
-        if (!window.PollEvents(world, Time::unscaledTime + dt, !options.ignoreDevicePointers)) break;
-        world.Step(dt);
-        const bool lastFrame = (options.frames >= 0 && frame == options.frames - 1) ||
-                               (options.keepRunning && !options.keepRunning());
-        if (!options.screenshot.empty() && lastFrame) {
-            if (!world.System<RenderSystem>().SaveScreenshot(options.screenshot)) status = 1;
-        }
-        window.Swap();
-        if (Application::quitRequested || lastFrame) break;
-        // Pacing: the game's frame rate when set, else vsync (or 60 without it).
-        const int target = Application::targetFrameRate;
-        const bool wantVsync = target <= 0 && vsync;
-        if (wantVsync != vsyncOn) vsyncOn = window.SetVsync(wantVsync) && wantVsync;
-        if (options.fixedTimeStep && options.frames >= 0) continue;  // offscreen runs go flat out
-        if (!vsyncOn) {
-            auto period = std::chrono::duration_cast<Clock::duration>(
-                std::chrono::duration<double>(1.0 / (target > 0 ? target : 60)));
-            deadline += period;
-            auto t = Clock::now();
-            if (deadline < t - period) deadline = t;  // fell behind: do not race to catch up
-            if (deadline > t) std::this_thread::sleep_until(deadline);
-        } else {
-            deadline = Clock::now();
-        }
-    }
-    return status;
 }
 
 }  // namespace engine
