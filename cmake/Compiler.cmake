@@ -10,6 +10,13 @@ if(VANTORRA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The web build (Emscripten): C++ exceptions are caught as on the desktop (emcc's default would
+# abort at the first throw).
+if(EMSCRIPTEN)
+  add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
+  add_link_options(-fexceptions)
+endif()
+
 # Applies the project's warning set to a target of our own (never to system headers).
 function(vantorra_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)

@@ -1,4 +1,9 @@
-# Every external library comes from a Debian package (scripts/packages.txt).
+# Every external library comes from a Debian package (scripts/packages.txt). The web build takes
+# them from WebDependencies.cmake instead.
+if(EMSCRIPTEN)
+  include(WebDependencies)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(SDL2 REQUIRED)

@@ -6,6 +6,22 @@
 # Included from content/CMakeLists.txt. A target that reads the folder at run time calls
 # vantorra_use_generated_audio(<target>).
 
+# The web build synthesises nothing (its programs cannot run at build time): it packs the folder
+# a desktop build generated (VANTORRA_GENERATED_AUDIO_DIR, given by scripts/build-web.sh) into
+# the page's data, where the game reads it from /audio/.
+if(EMSCRIPTEN)
+  set(VANTORRA_GENERATED_AUDIO_DIR "" CACHE PATH "The generated music and sounds the page packs")
+  if(NOT EXISTS "${VANTORRA_GENERATED_AUDIO_DIR}/audio_manifest.json")
+    message(FATAL_ERROR "VANTORRA_GENERATED_AUDIO_DIR (${VANTORRA_GENERATED_AUDIO_DIR}) holds no generated audio")
+  endif()
+  add_custom_target(vantorra_generated_audio)
+  function(vantorra_use_generated_audio target)
+    target_compile_definitions(${target} PRIVATE VANTORRA_GENERATED_AUDIO_DIR="/audio/")
+    target_link_libraries(${target} PRIVATE nlohmann_json::nlohmann_json)
+  endfunction()
+  return()
+endif()
+
 set(VANTORRA_SYNTH_DIR ${CMAKE_CURRENT_LIST_DIR}/../content/synth)
 cmake_path(NORMAL_PATH VANTORRA_SYNTH_DIR)
 set(VANTORRA_GENERATED_AUDIO_DIR ${CMAKE_BINARY_DIR}/generated/audio CACHE PATH

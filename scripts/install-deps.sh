@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Installs every Debian package of scripts/packages.txt that is not installed yet.
-# Asks nothing; uses sudo when not root; does nothing when all are present.
+# Installs every Debian package of the named lists (default: scripts/packages.txt) that is not
+# installed yet. Asks nothing; uses sudo when not root; does nothing when all are present.
+#   scripts/install-deps.sh [LIST...]   a list is a file name in scripts/ (packages-web.txt)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-mapfile -t wanted < <(grep -v '^\s*#' "$here/packages.txt" | sed '/^\s*$/d')
+lists=("$@")
+((${#lists[@]})) || lists=(packages.txt)
+wanted=()
+for list in "${lists[@]}"; do
+  mapfile -t -O "${#wanted[@]}" wanted < <(grep -v '^\s*#' "$here/$list" | sed '/^\s*$/d')
+done
 missing=()
 for pkg in "${wanted[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/camera.h"
+#include "engine/charconv.h"
 #include "engine/event_system.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
@@ -82,6 +83,7 @@ void BuildingCreator::Start() {
         Show(*panel, false);
     SetSliderSilently(movePlayerSliderHorizontal, 0.0f);
     backgroundSelected = 3;
+    if (const engine::Text* label = lvlNameTxt.get()) unnamedLabel_ = label->text;
 
     if (CanvasPreserver* carrier = canvasPreserver.get(); carrier && carrier->isEditLevel) ReopenLevel();
 
@@ -102,6 +104,7 @@ std::vector<engine::InputAction::Event*> BuildingCreator::ListenedEvents() {
 }
 
 void BuildingCreator::OnEnable() {
+    if (awayForTest_) ReturnFromTest();
     playerInput.Enable();
     subscriptionIds_.clear();
     const std::vector<engine::InputAction::Event*> events = ListenedEvents();
@@ -264,7 +267,7 @@ void BuildingCreator::UpdateGroupMarking() {
 void BuildingCreator::SetTextValue(engine::Text* label, float value) const {
     if (!label) return;
     char buffer[32];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto [end, error] = engine::ToChars(buffer, buffer + sizeof buffer, value);
     const std::string text = error == std::errc() ? std::string(buffer, end) : std::to_string(value);
     if (label->text != text) label->text = text;
 }

@@ -5,7 +5,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
+
+#include "engine/charconv.h"
 
 namespace vantorra::editor_rules {
 
@@ -111,7 +114,7 @@ std::optional<float> ParseNumber(std::string_view text) {
     float value = 0.0f;
     const char* first = digits.data();
     const char* last = digits.data() + digits.size();
-    const auto [end, error] = std::from_chars(first, last, value);
+    const auto [end, error] = engine::FromChars(first, last, value);
     if (error != std::errc() || end != last || !std::isfinite(value)) return std::nullopt;
     return value;
 }
@@ -120,6 +123,38 @@ float NextRotation(float rotation, float step, bool customRotation) {
     if (customRotation) return 0.0f;
     if (rotation == 360.0f) return 90.0f;
     return rotation + step;
+}
+
+std::optional<float> RotateMagnitudeOf(std::string_view text) {
+    const std::optional<float> value = ParseNumber(text);
+    if (!value) return std::nullopt;
+    return std::clamp(*value, kMinRotateMagnitude, kMaxRotateMagnitude);
+}
+
+int32_t DifficultyOf(float value) {
+    if (std::isnan(value)) return 0;
+    constexpr float kLowest = static_cast<float>(std::numeric_limits<int32_t>::min());
+    // The largest float below 2^31 (2^31 itself does not fit).
+    constexpr float kHighest = 2147483520.0f;
+    return static_cast<int32_t>(std::clamp(std::trunc(value), kLowest, kHighest));
+}
+
+std::optional<float> NewLevelLength(float levelSize, float fraction) {
+    const float length = levelSize * fraction;
+    if (!(length > kShortestLevel)) return std::nullopt;
+    return length;
+}
+
+float MarkerDragX(float currentX, float dragStartX, float sliderValue) {
+    if (currentX <= -kPlayfieldHalfWidth) return dragStartX + 1.0f;
+    if (currentX >= kPlayfieldHalfWidth) return dragStartX - 1.0f;
+    return dragStartX + sliderValue;
+}
+
+std::optional<float> MarkerReleaseX(float currentX, float dragStartX) {
+    if (currentX <= -kPlayfieldHalfWidth) return dragStartX + 1.0f;
+    if (currentX >= kPlayfieldHalfWidth) return dragStartX - 1.0f;
+    return std::nullopt;
 }
 
 }  // namespace vantorra::editor_rules

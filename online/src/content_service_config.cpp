@@ -9,10 +9,30 @@
 
 #include "engine/log.h"
 #include "engine/paths.h"
+#include "online/http_client.h"
 
 namespace vantorra::online {
 
 namespace {
+
+// Labels of letters, digits and '-' (not at either end of a label), 1 to 63 characters each,
+// separated by single dots.
+bool IsHostName(std::string_view host) {
+    if (host.empty() || host.size() > 253) return false;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t dot = host.find('.', start);
+        const std::string_view label = host.substr(start, dot == std::string_view::npos ? dot : dot - start);
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
+        for (const char c : label) {
+            const bool letterOrDigit =
+                (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+            if (!letterOrDigit && c != '-') return false;
+        }
+        if (dot == std::string_view::npos) return true;
+        start = dot + 1;
+    }
+}
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -82,6 +102,10 @@ bool IsGuidText(std::string_view text) {
 }
 
 std::string ServiceUrlProblem(std::string_view url) {
+    return ServiceUrlProblem(url, HttpClientResolvesHostNames());
+}
+
+std::string ServiceUrlProblem(std::string_view url, bool hostNames) {
     std::string_view rest;
     const bool plain = url.starts_with("http://");
     bool loopback = false;
@@ -123,9 +147,15 @@ std::string ServiceUrlProblem(std::string_view url) {
             port = authority.substr(colon + 1);
         }
         in_addr address{};
-        if (inet_pton(AF_INET, std::string(host).c_str(), &address) != 1)
+        if (inet_pton(AF_INET, std::string(host).c_str(), &address) == 1) {
+            loopback = (ntohl(address.s_addr) >> 24) == 127;
+        } else if (!hostNames) {
             return "must name the service by an IP address";
-        loopback = (ntohl(address.s_addr) >> 24) == 127;
+        } else if (!IsHostName(host)) {
+            return "has no valid host name";
+        } else {
+            loopback = host == "localhost";
+        }
     }
     if (hasPort) {
         if (port.size() > 5) return "has a port outside 1 to 65535";

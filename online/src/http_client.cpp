@@ -54,6 +54,8 @@ void Check(CURLcode code) {
 
 }  // namespace
 
+bool HttpClientResolvesHostNames() { return false; }
+
 struct HttpClient::Impl {
     CURLM* multi = nullptr;
     std::unordered_map<CURL*, std::unique_ptr<Transfer>> transfers;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "engine/charconv.h"
 #include "engine/game_object.h"
 #include "engine/sha256.h"
 #include "engine/world.h"
@@ -21,7 +22,7 @@ InGameManager* RunController() {
 // The exact value of a float, the same on every machine: hexadecimal floating-point text.
 std::string Exact(float value) {
     char buffer[32];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::hex);
+    const auto [end, error] = engine::ToChars(buffer, buffer + sizeof buffer, value, std::chars_format::hex);
     return error == std::errc() ? std::string(buffer, end) : std::string("?");
 }
 

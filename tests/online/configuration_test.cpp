@@ -107,6 +107,31 @@ TEST(ServiceUrl, OnlyHttpToAnIpAddressIsUsable) {
         EXPECT_NE(ServiceUrlProblem(bad), "") << bad;
 }
 
+// The web page's client (the browser's fetch) resolves host names itself; the rules of the
+// scheme, the port and plain http:// only to this machine stay.
+TEST(ServiceUrl, AHostNameIsUsableWhereTheClientResolvesIt) {
+    struct Case {
+        const char* url;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"https://content.example.com", true},   {"https://content.example.com:8443/base/", true},
+        {"http://localhost:8123/content", true}, {"http://127.0.0.1:8123/content", true},
+        {"http://content.example.com", false},   {"https://bad..name", false},
+        {"https://-a.example", false},           {"https://.example.com", false},
+        {"https://exa_mple.com", false},         {"https://example.com:0", false},
+        {"https://user@example.com", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ServiceUrlProblem(c.url, true).empty(), c.usable)
+            << c.url << ": " << ServiceUrlProblem(c.url, true);
+        if (std::string_view(c.url).find("127.0.0.1") == std::string_view::npos) {
+            EXPECT_NE(ServiceUrlProblem(c.url, false), "")
+                << c.url;  // the desktop's client: IP addresses only
+        }
+    }
+}
+
 // The session token travels with every call: plain http:// only to this machine.
 TEST(ServiceUrl, PlainHttpOnlyToALoopbackAddress) {
     struct Case {

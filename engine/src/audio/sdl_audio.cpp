@@ -2,7 +2,6 @@
 // from the last mixed block with the wall clock.
 
 #include <SDL.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "../platform/platform.h"
 #include "audio_internal.h"
 #include "engine/audio.h"
 #include "engine/log.h"
@@ -19,44 +19,10 @@
 namespace engine {
 namespace {
 
-// ALSA's library writes its own diagnostics to stderr (a dozen lines when there is no sound
-// device): they go to the log file instead, and the terminal shows only the game's one line about
-// the missing sound. The handler is ALSA's thread-local one (snd_lib_error_set_local), which
-// its default handler calls, so the messages ALSA itself silences (while it looks for devices)
-// stay silent; SDL opens the device on this thread.
-using AlsaLocalErrorHandler = void (*)(const char* file, int line, const char* function, int err,
-                                       const char* fmt, va_list arguments);
-using AlsaSetLocalErrorHandler = AlsaLocalErrorHandler (*)(AlsaLocalErrorHandler handler);
-
-void AlsaMessageToLog(const char* file, int line, const char* function, int err, const char* fmt,
-                      va_list arguments) {
-    char message[512] = "";
-    if (fmt) std::vsnprintf(message, sizeof message, fmt, arguments);
-    std::string text = std::string("Audio: ALSA lib ") + (file ? file : "?") + ":" + std::to_string(line) +
-                       ":(" + (function ? function : "?") + ") " + message;
-    // Codes below 500000 are negated errno values; ALSA's own codes lie above.
-    if (err != 0 && std::abs(err) < 500000) text.append(": ").append(std::strerror(std::abs(err)));
-    Log::Debug(text);
-}
-
-// SDL loads the same libasound when its ALSA backend starts, so the handler set here applies to
-// it. The library stays loaded for the rest of the program, so the handler stays valid.
-void RouteAlsaMessagesToLog() {
-    thread_local const bool routed = [] {
-        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
-        if (!alsa) return false;
-        auto set = reinterpret_cast<AlsaSetLocalErrorHandler>(dlsym(alsa, "snd_lib_error_set_local"));
-        if (!set) return false;
-        set(&AlsaMessageToLog);
-        return true;
-    }();
-    (void)routed;
-}
-
 class SdlAudioSystem final : public AudioSystem {
    public:
     bool Open() {
-        RouteAlsaMessagesToLog();
+        platform::PrepareAudioDriver();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             Log::Warning(std::string("Audio: no audio subsystem (") + SDL_GetError() + "); sound is off");
             return false;
@@ -66,7 +32,7 @@ class SdlAudioSystem final : public AudioSystem {
         want.freq = 48000;
         want.format = AUDIO_F32SYS;
         want.channels = 2;
-        want.samples = 512;
+        want.samples = static_cast<Uint16>(platform::AudioBlockFrames());
         want.callback = &SdlAudioSystem::Callback;
         want.userdata = this;
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &spec_, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);

@@ -242,7 +242,8 @@ void InputAction::Report(InputActionPhase phase, InputInteraction interaction, d
     // Subscribers may come and go during the walk: call those present at its start that are
     // still subscribed when their turn comes.
     auto snapshot = event.callbacks_;
-    for (auto& [id, callback] : snapshot) {
+    for (auto& [id, entryCallback] : snapshot) {
+        auto& callback = entryCallback;  // a structured binding cannot be captured before clang 16
         if (!enabled_) break;
         bool present = false;
         for (const auto& entry : event.callbacks_) present = present || entry.first == id;

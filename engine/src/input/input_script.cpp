@@ -10,6 +10,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "engine/charconv.h"
 #include "engine/time.h"
 
 namespace engine {
@@ -70,8 +71,7 @@ struct LineReader {
         const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
             return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
         });
-        const auto [end, error] =
-            std::from_chars(word.data(), word.data() + word.size(), value, std::chars_format::general);
+        const auto [end, error] = engine::FromChars(word.data(), word.data() + word.size(), value);
         if (!plain || error != std::errc() || end != word.data() + word.size() || !std::isfinite(value))
             Fail(std::string(what) + " " + Quoted(word) + " is not a number");
         return value;
@@ -89,7 +89,7 @@ constexpr const char* kForms = "FRAME press X Y, FRAME move X Y, FRAME release o
 
 std::string Shortest(double value) {
     char buffer[64];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto [end, error] = engine::ToChars(buffer, buffer + sizeof buffer, value);
     return error == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
@@ -240,9 +240,9 @@ void ScreenToScript(Vector2 screen, double& x, double& y) {
         char buffer[64];
         for (int digits = 1; digits < 17; ++digits) {
             const auto written =
-                std::to_chars(buffer, buffer + sizeof buffer, exact, std::chars_format::general, digits);
+                engine::ToChars(buffer, buffer + sizeof buffer, exact, std::chars_format::general, digits);
             double candidate = 0.0;
-            std::from_chars(buffer, written.ptr, candidate, std::chars_format::general);
+            engine::FromChars(buffer, written.ptr, candidate);
             if (samePixel(candidate)) return candidate;
         }
         return exact;

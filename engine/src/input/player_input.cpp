@@ -76,7 +76,9 @@ void GameplayActions::SetCallbacks(IGameplayActions* instance) {
         {&deltaSecondTouchPos, &IGameplayActions::OnDeltaSecondTouchPos},
         {&SecondTouchPos, &IGameplayActions::OnSecondTouchPos},
     };
-    for (const auto& [action, handler] : table) {
+    for (const auto& entry : table) {
+        InputAction* action = entry.first;
+        auto handler = entry.second;  // a structured binding cannot be captured before clang 16
         auto call = [instance, handler](const InputAction::CallbackContext& ctx) {
             (instance->*handler)(ctx);
         };

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/charconv.h"
 #include "engine/log.h"
 #include "engine/paths.h"
 #include "engine/world.h"
@@ -354,11 +355,11 @@ void PlayerPrefs::SetInt(const std::string& key, int value) {
 
 float PlayerPrefs::GetFloat(const std::string& key, float defaultValue) {
     const Entry* e = Find(key, true);
-    return e ? std::bit_cast<float>(e->bits) : defaultValue;
+    return e ? engine::BitCast<float>(e->bits) : defaultValue;
 }
 
 void PlayerPrefs::SetFloat(const std::string& key, float value) {
-    Put(key, {true, std::bit_cast<uint32_t>(value)});
+    Put(key, {true, engine::BitCast<uint32_t>(value)});
 }
 
 bool PlayerPrefs::HasKey(const std::string& key) { return Use().entries.count(key) > 0; }

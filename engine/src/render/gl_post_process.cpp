@@ -8,8 +8,7 @@ namespace engine::detail {
 namespace {
 
 // Full-screen passes draw one triangle from gl_VertexID.
-const char* kFullscreenVs = R"(#version 330 core
-out vec2 v_uv;
+const char* kFullscreenVs = R"(out vec2 v_uv;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
     v_uv = p;
@@ -18,8 +17,7 @@ void main() {
 )";
 
 // Bright parts, downsampled 2x with a 4-tap box filter.
-const char* kPrefilterFs = R"(#version 330 core
-precision mediump float;
+const char* kPrefilterFs = R"(precision mediump float;
 uniform sampler2D u_src;
 uniform vec2 u_texel;
 uniform float u_threshold;
@@ -41,8 +39,7 @@ void main() {
 )";
 
 // Dual-filter blur: a 5-tap downsample and an 8-tap tent upsample.
-const char* kDownFs = R"(#version 330 core
-precision mediump float;
+const char* kDownFs = R"(precision mediump float;
 uniform sampler2D u_src;
 uniform vec2 u_texel;
 in vec2 v_uv;
@@ -57,8 +54,7 @@ void main() {
 }
 )";
 
-const char* kUpFs = R"(#version 330 core
-precision mediump float;
+const char* kUpFs = R"(precision mediump float;
 uniform sampler2D u_src;
 uniform vec2 u_texel;
 uniform float u_weight;
@@ -78,8 +74,7 @@ void main() {
 )";
 
 // The world image onto the window: bloom added, chromatic aberration toward the edges.
-const char* kCompositeFs = R"(#version 330 core
-precision mediump float;
+const char* kCompositeFs = R"(precision mediump float;
 uniform sampler2D u_scene;
 uniform sampler2D u_bloom;
 uniform vec3 u_bloomColor;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "../platform/platform.h"
 #include "engine/camera.h"
 #include "engine/font.h"
 #include "engine/game_object.h"
@@ -18,8 +19,7 @@ namespace engine {
 namespace detail {
 namespace {
 
-const char* kSpriteVs = R"(#version 330 core
-layout(location = 0) in vec2 a_pos;
+const char* kSpriteVs = R"(layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 layout(location = 3) in float a_mode;
@@ -37,8 +37,7 @@ void main() {
 }
 )";
 
-const char* kSpriteFs = R"(#version 330 core
-precision mediump float;
+const char* kSpriteFs = R"(precision mediump float;
 uniform sampler2D u_art;
 uniform sampler2D u_font;
 in vec2 v_uv;
@@ -59,9 +58,8 @@ void main() {
 }  // namespace
 
 bool GlRenderSystem::Init() {
-    if (epoxy_gl_version() < 33 && !(epoxy_is_desktop_gl() == 0 && epoxy_gl_version() >= 30)) {
-        Log::Error("Renderer: OpenGL 3.3 (or ES 3.0) is needed; this context has " +
-                   std::to_string(epoxy_gl_version()));
+    if (const std::string problem = platform::GlContextProblem(); !problem.empty()) {
+        Log::Error("Renderer: " + problem);
         return false;
     }
     sprite_ = LinkProgram(kSpriteVs, kSpriteFs);

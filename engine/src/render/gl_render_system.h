@@ -5,14 +5,13 @@
 // R8 textures, framebuffer objects, glBlitFramebuffer, GLSL 330 shaders without desktop-only
 // features.
 
-#include <epoxy/gl.h>
-
 #include <cstdint>
 #include <map>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
 
+#include "../platform/gl.h"
 #include "draw.h"
 #include "engine/render_system.h"
 

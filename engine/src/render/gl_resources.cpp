@@ -9,9 +9,11 @@
 namespace engine::detail {
 namespace {
 
+// A shader's source is the platform's GLSL version line followed by the text of ours.
 GLuint CompileShader(GLenum type, const char* source) {
     GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* parts[] = {platform::kGlslVersion, source};
+    glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);

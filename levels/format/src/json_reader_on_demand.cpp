@@ -6,6 +6,8 @@
 
 #include <charconv>
 
+#include "engine/charconv.h"
+
 namespace vantorra::json_reading {
 
 namespace {
@@ -43,7 +45,7 @@ bool NarrowToFloat(double number, std::string_view token, float& out) {
     Narrowing narrowing = Narrow(number, out);
     if (narrowing != Narrowing::TextDecides) return narrowing == Narrowing::Done;
     float parsed = 0;
-    auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), parsed);
+    auto [end, error] = engine::FromChars(token.data(), token.data() + token.size(), parsed);
     if (error != std::errc() || !std::isfinite(parsed)) return false;
     out = parsed;
     return true;
@@ -118,7 +120,7 @@ float Reading::Float(ondemand::value& value, size_t index, std::string_view elem
     std::string_view token = NumberText(value.raw_json_token());
     if (error == simdjson::NUMBER_ERROR) {
         double ignored = 0;
-        if (std::from_chars(token.data(), token.data() + token.size(), ignored).ec ==
+        if (engine::FromChars(token.data(), token.data() + token.size(), ignored).ec ==
             std::errc::result_out_of_range)
             Fail(value, index, element, "the number is beyond the range of a 32-bit float");
     }
@@ -126,7 +128,7 @@ float Reading::Float(ondemand::value& value, size_t index, std::string_view elem
     // On-Demand's own parse misreads some long decimals (0.00000005960464477539062500001 gives
     // 2.2e-11); the tape's parse and from_chars give the nearest double.
     double exact = 0;
-    if (std::from_chars(token.data(), token.data() + token.size(), exact).ec == std::errc()) number = exact;
+    if (engine::FromChars(token.data(), token.data() + token.size(), exact).ec == std::errc()) number = exact;
     float out = 0;
     if (!NarrowToFloat(number, token, out))
         Fail(value, index, element, "the number is beyond the range of a 32-bit float");

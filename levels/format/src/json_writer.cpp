@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/charconv.h"
 #include "file_io.h"
 #include "levels/json_text.h"
 
@@ -117,7 +118,7 @@ std::string ElementText(std::string_view element, size_t index) {
 }  // namespace
 
 char* FormatJsonFloat(float value, char* out) {
-    uint32_t bits = std::bit_cast<uint32_t>(value);
+    uint32_t bits = engine::BitCast<uint32_t>(value);
     if ((bits & 0x7FFFFFFFu) == 0)
         return PutRaw(out, bits ? std::string_view("-0.0") : std::string_view("0.0"));
     // Whole numbers below 100000 are what the shortest form spells in plain digits; they are most
@@ -126,7 +127,7 @@ char* FormatJsonFloat(float value, char* out) {
         auto whole = static_cast<int32_t>(value);
         if (static_cast<float>(whole) == value) return PutRaw(PutInt(out, whole), ".0");
     }
-    char* end = std::to_chars(out, out + kJsonFloatMaxChars, value).ptr;
+    char* end = engine::ToChars(out, out + kJsonFloatMaxChars, value).ptr;
     for (char* c = out; c != end; ++c) {
         if (*c == '.' || *c == 'e') return end;
     }

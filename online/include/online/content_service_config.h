@@ -26,7 +26,8 @@ inline constexpr std::string_view kDefaultServiceUrl = "http://127.0.0.1:8080";
 
 struct ContentServiceConfig {
     // "https://" or "http://", an IP address (IPv6 in brackets), an optional port and an optional
-    // base path. A host name is refused: resolving it would start a resolver thread. Plain
+    // base path. A host name is refused by the desktop's client (resolving it would start a
+    // resolver thread; see HttpClientResolvesHostNames), and taken by the web page's. Plain
     // http:// only to a loopback address (127.0.0.0/8, ::1): the session token travels with every
     // call and may not cross a network unencrypted.
     std::string serviceUrl = std::string(kDefaultServiceUrl);
@@ -46,6 +47,9 @@ ContentServiceConfig LoadContentServiceConfig();
 
 // Why `url` cannot be the service address ("" when it can), e.g. "uses http:// to 10.0.0.7,
 // which is not this machine: ...".
+// `hostNames`: whether a host name may stand for the address (the HTTP client's own rule,
+// HttpClientResolvesHostNames); plain http:// to a host name only to "localhost".
+std::string ServiceUrlProblem(std::string_view url, bool hostNames);
 std::string ServiceUrlProblem(std::string_view url);
 
 // A tag identifier's form: 36 characters, hexadecimal digits in groups of 8-4-4-4-12.

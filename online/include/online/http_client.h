@@ -1,8 +1,11 @@
 #pragma once
-// A small HTTP client over libcurl's multi interface, driven from the frame loop: Send starts a
-// transfer and returns at once, Poll moves every transfer on without blocking and calls the
-// completion of each one that ended. No thread is started: addresses must be IP literals (no
-// resolver), proxies are not used. Every request has a timeout.
+// A small HTTP client driven from the frame loop: Send starts a transfer and returns at once, Poll
+// moves every transfer on without blocking and calls the completion of each one that ended.
+// Every request has a timeout. Two variants, chosen when the game is built:
+//   - the desktop's, over libcurl's multi interface (src/http_client.cpp). No thread is started:
+//     addresses must be IP literals (no resolver), proxies are not used;
+//   - the web page's, over the browser's fetch API (src/fetch/http_client.cpp). The browser
+//     resolves host names and applies its own rules (same origin, CORS, forbidden headers).
 
 #include <cstddef>
 #include <functional>
@@ -40,6 +43,10 @@ struct HttpResult {
     long status = 0;             // HTTP status of an answer
     std::string body;
 };
+
+// Whether the client may be given host names (the browser's fetch), or only IP literals
+// (libcurl, whose resolver would start a thread).
+bool HttpClientResolvesHostNames();
 
 class HttpClient {
    public:

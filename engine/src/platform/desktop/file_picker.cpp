@@ -1,0 +1,7 @@
+#include "engine/file_picker.h"
+
+namespace engine {
+
+std::unique_ptr<FilePicker> CreatePlatformFilePicker() { return nullptr; }
+
+}  // namespace engine
