@@ -1,0 +1,30 @@
+#include "browser/level_transfer.h"
+
+#include "levels/level_file.h"
+#include "levels/level_store.h"
+
+namespace vantorra::browser {
+
+std::string ImportLevelFile(const std::string& path, const std::string& importFolder) {
+    const std::string text = LevelStore::ReadLevelText(path);
+    const LevelData level = ReadLevelJson(text);
+    LevelStore::RequireValidLevelName(level.name);
+    LevelStore::EnsureFolder(importFolder);
+    const std::string target = LevelStore::LevelFilePath(importFolder, level.name);
+    LevelStore::WriteLevelText(target, text);
+    return target;
+}
+
+std::string ExportCopy(const std::string& saveFolder, const std::string& levelName,
+                       const std::string& tempFolder) {
+    LevelStore::RequireValidLevelName(levelName);
+    const std::string text = LevelStore::ReadLevelText(LevelStore::LevelFilePath(saveFolder, levelName));
+    std::string folder = tempFolder;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    LevelStore::EnsureFolder(folder);
+    const std::string target = LevelStore::LevelFilePath(folder, levelName);
+    LevelStore::WriteLevelText(target, text);
+    return target;
+}
+
+}  // namespace vantorra::browser
