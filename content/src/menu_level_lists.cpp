@@ -23,7 +23,7 @@ using namespace ui_parts;
 
 constexpr Vector2 kEntrySize{660.0f, 560.0f};
 constexpr Vector2 kViewSize{900.0f, 600.0f};
-constexpr float kViewY = 60.0f;
+constexpr float kViewY = 85.0f;
 constexpr int kStarMarks = 5;
 
 // Export and import report a refused file in the log instead of leaving the button's press.
@@ -137,11 +137,13 @@ struct ButtonSpec {
 };
 void ButtonRow(GameObject* root, const std::string& name, const std::vector<ButtonSpec>& buttons,
                LevelCarousel& list) {
-    const float step = 170.0f;
+    const float step = 150.0f;
     float x = -step * static_cast<float>(buttons.size() - 1) * 0.5f;
     for (const ButtonSpec& spec : buttons) {
         engine::Button* button =
-            MakeIconButton(name + spec.name, root, {x, -410.0f}, spec.icon, spec.caption, {130.0f, 130.0f});
+            MakeIconButton(name + spec.name, root, {x, -330.0f}, spec.icon, spec.caption, {120.0f, 120.0f});
+        if (engine::Transform* caption = button->transform()->Find(name + spec.name + "Caption"))
+            if (auto* text = caption->gameObject()->GetComponent<engine::Text>()) text->fontSize = 30.0f;
         button->onClick.AddListener(spec.press);
         const std::string n = spec.name;
         if (n == "PlayBtn") list.PlayBtn = button;
@@ -173,9 +175,9 @@ void BuildLevelLists(GameObject* lists, CanvasPreserver& carrier) {
     ButtonRow(
         roots[0], names[0],
         {{"PlayBtn", "icon_play", "PLAY", On(builtIn, [](LvlManager& l) { l.PlayLvl(); })},
-         {"PracticeBtn", "icon_flag", "PRACTICE",
+         {"PracticeBtn", "icon_retry", "PRACTICE",
           On(builtIn, [](LvlManager& l) { l.PracticePlayLvl(false); })},
-         {"ManualBtn", "icon_flag", "MANUAL", On(builtIn, [](LvlManager& l) { l.PracticePlayLvl(true); })}},
+         {"ManualBtn", "icon_check", "MANUAL", On(builtIn, [](LvlManager& l) { l.PracticePlayLvl(true); })}},
         *builtIn);
 
     auto* own = roots[1]->AddComponent<CustomLvlManager>();
@@ -183,9 +185,9 @@ void BuildLevelLists(GameObject* lists, CanvasPreserver& carrier) {
     ButtonRow(
         roots[1], names[1],
         {{"PlayBtn", "icon_play", "PLAY", On(own, [](CustomLvlManager& l) { l.PlayLvl(); })},
-         {"PracticeBtn", "icon_flag", "PRACTICE",
+         {"PracticeBtn", "icon_retry", "PRACTICE",
           On(own, [](CustomLvlManager& l) { l.PracticePlayLvl(false); })},
-         {"ManualBtn", "icon_flag", "MANUAL", On(own, [](CustomLvlManager& l) { l.PracticePlayLvl(true); })},
+         {"ManualBtn", "icon_check", "MANUAL", On(own, [](CustomLvlManager& l) { l.PracticePlayLvl(true); })},
          {"EditBtn", "icon_edit", "EDIT", On(own, [](CustomLvlManager& l) { l.EditLvl(); })},
          {"DeleteBtn", "icon_delete", "DELETE", On(own, [](CustomLvlManager& l) { l.DeleteLvl(); })},
          {"ExportBtn", "icon_upload", "EXPORT",
@@ -197,9 +199,9 @@ void BuildLevelLists(GameObject* lists, CanvasPreserver& carrier) {
     ButtonRow(
         roots[2], names[2],
         {{"PlayBtn", "icon_play", "PLAY", On(imported, [](ImportedLvlManager& l) { l.PlayLvl(); })},
-         {"PracticeBtn", "icon_flag", "PRACTICE",
+         {"PracticeBtn", "icon_retry", "PRACTICE",
           On(imported, [](ImportedLvlManager& l) { l.PracticePlayLvl(false); })},
-         {"ManualBtn", "icon_flag", "MANUAL",
+         {"ManualBtn", "icon_check", "MANUAL",
           On(imported, [](ImportedLvlManager& l) { l.PracticePlayLvl(true); })},
          {"DeleteBtn", "icon_delete", "DELETE", On(imported, [](ImportedLvlManager& l) { l.DeleteLvl(); })},
          {"ImportBtn", "icon_download", "IMPORT",

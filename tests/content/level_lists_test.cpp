@@ -1,0 +1,88 @@
+// The level selection's three carousels in the real main menu: the built-in levels, the player's
+// own levels and the imported ones, each under its tab, drawn by the real renderer for a look.
+
+#include "browser/level_lists.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "content/menu_scene.h"
+#include "engine/game_object.h"
+#include "engine/ui.h"
+#include "levels/level_data.h"
+#include "levels/level_file.h"
+#include "levels/level_store.h"
+#include "menu_scene_fixture.h"
+#include "shell/canvas_preserver.h"
+#include "test_support/files.h"
+#include "test_support/gl_fixture.h"
+
+namespace menu_test {
+namespace {
+
+namespace ui = vantorra::content::menu_ui;
+using vantorra::LevelStore;
+
+class LevelLists : public test_support::GlFixture<MenuScene, 540, 960> {
+   protected:
+    static void Own(const std::string& name, int difficulty, const std::string& comment) {
+        vantorra::LevelData level;
+        level.name = name;
+        level.comment = comment;
+        level.Difficulty = difficulty;
+        level.music = "Pulse";
+        LevelStore::EnsureFolder(LevelStore::SaveFolder());
+        LevelStore::WriteLevelText(LevelStore::LevelFilePath(LevelStore::SaveFolder(), name),
+                                   vantorra::WriteLevelJson(level));
+    }
+    int Entries(const char* list) const {
+        engine::GameObject* content = Object(std::string(list) + "Content");
+        return content ? content->transform()->childCount() : -1;
+    }
+};
+
+TEST_F(LevelLists, EachListShowsItsLevelsUnderItsTab) {
+    Own("Skyline", 3, "A climb past the towers");
+    Own("Deep Blue", 8, "Harder than it looks");
+    test_support::WriteFile(LevelStore::SaveFolder() + "Scrambled.json", "{ \"name\": ");
+    Load();
+    ASSERT_TRUE(Click(ui::kPlayBtn));
+    EXPECT_TRUE(Shown("BuiltInList"));
+    EXPECT_FALSE(Shown("CustomList"));
+    EXPECT_GE(Entries("BuiltInList"), 1);
+    const test_support::Pixels builtIn = GlFixture::Shoot("level_lists_builtin", 30);
+    EXPECT_GT(builtIn.Variety(), 10u);
+
+    ASSERT_TRUE(Click("CustomListTab"));
+    Seconds(0.5);
+    EXPECT_TRUE(Shown("CustomList"));
+    EXPECT_FALSE(Shown("BuiltInList"));
+    EXPECT_EQ(Entries("CustomList"), 3);  // two levels and one broken entry
+    const test_support::Pixels own = GlFixture::Shoot("level_lists_own", 30);
+    EXPECT_GT(own.Variety(), 10u);
+
+    ASSERT_TRUE(Click("ImportedListTab"));
+    EXPECT_EQ(Entries("ImportedList"), 0);
+    // Nothing to play: the buttons are off.
+    Seconds(0.1);
+    auto* play = Object("ImportedListPlayBtn")->GetComponent<engine::Button>();
+    EXPECT_FALSE(play->interactable);
+    GlFixture::Shoot("level_lists_imported", 10);
+}
+
+TEST_F(LevelLists, PlayingABuiltInLevelLoadsItsSceneAfterTheFade) {
+    Load();
+    ASSERT_TRUE(Click(ui::kPlayBtn));
+    auto* list = Object("BuiltInList")->GetComponent<vantorra::LvlManager>();
+    ASSERT_NE(list, nullptr);
+    const std::string title = list->lvlName;
+    ASSERT_FALSE(title.empty());
+    ASSERT_TRUE(Click("BuiltInListPlayBtn"));
+    EXPECT_FALSE(carrier->isPracticePlay);
+    Seconds(4.0);
+    EXPECT_EQ(engine::SceneManager::GetActiveSceneName(), title);
+}
+
+}  // namespace
+}  // namespace menu_test
