@@ -1,5 +1,8 @@
 #include "browser/level_transfer.h"
 
+#include <exception>
+#include <filesystem>
+
 #include "levels/level_file.h"
 #include "levels/level_store.h"
 
@@ -25,6 +28,22 @@ std::string ExportCopy(const std::string& saveFolder, const std::string& levelNa
     const std::string target = LevelStore::LevelFilePath(folder, levelName);
     LevelStore::WriteLevelText(target, text);
     return target;
+}
+
+bool ImportLevelFiles(const std::vector<std::string>& files, const std::string& importFolder,
+                      std::ostream& out) {
+    bool allImported = true;
+    for (const std::string& file : files) {
+        try {
+            const std::string stored = ImportLevelFile(file, importFolder);
+            out << file << ": imported as " << std::filesystem::path(stored).stem().string() << " (" << stored
+                << ")\n";
+        } catch (const std::exception& error) {
+            out << file << ": refused: " << error.what() << "\n";
+            allImported = false;
+        }
+    }
+    return allImported;
 }
 
 }  // namespace vantorra::browser

@@ -1,7 +1,9 @@
 #pragma once
 // Import and export of level files, shared by the level lists' buttons and the game's --import.
 
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "levels/level_file_error.h"
 
@@ -18,5 +20,10 @@ std::string ImportLevelFile(const std::string& path, const std::string& importFo
 // when the level name is blank or invalid or its file cannot be read.
 std::string ExportCopy(const std::string& saveFolder, const std::string& levelName,
                        const std::string& tempFolder);
+
+// Imports each file as ImportLevelFile does and writes one line per file to `out`:
+// "FILE: imported as LEVEL (PATH)" or "FILE: refused: REASON". True when none was refused.
+bool ImportLevelFiles(const std::vector<std::string>& files, const std::string& importFolder,
+                      std::ostream& out);
 
 }  // namespace vantorra::browser
