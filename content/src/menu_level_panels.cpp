@@ -102,6 +102,9 @@ void BuildLevelPanels(CanvasPreserver& carrier) {
         ListPanel(names::kMyUploadsPnl, canvas, "MY UPLOADS", "Nothing uploaded yet", nullptr);
     BackButton((std::string(names::kMyUploadsPnl) + "BackBtn").c_str(), uploads)
         ->onClick.AddListener(OnMenu(&MainGameManager::BackFromMyEditorBtnPnl, uploads));
+
+    // ---- the file picker, over everything
+    BuildFilePickerPanel(carrier);
 }
 
 CarrierPanels FindCarrierPanels(const CanvasPreserver& carrier) {

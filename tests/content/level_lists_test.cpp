@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "content/menu_scene.h"
@@ -17,6 +19,7 @@
 #include "shell/canvas_preserver.h"
 #include "test_support/files.h"
 #include "test_support/gl_fixture.h"
+#include "test_support/temp_dir.h"
 
 namespace menu_test {
 namespace {
@@ -82,6 +85,41 @@ TEST_F(LevelLists, PlayingABuiltInLevelLoadsItsSceneAfterTheFade) {
     EXPECT_FALSE(carrier->isPracticePlay);
     Seconds(4.0);
     EXPECT_EQ(engine::SceneManager::GetActiveSceneName(), title);
+}
+
+// Import through the in-game file picker: it opens in the home folder, a folder row leads into the
+// folder, the level file's row imports it, and the list shows it under its record's name.
+TEST_F(LevelLists, TheFilePickerImportsALevelFileChosenFromHome) {
+    const test_support::TempDir home;
+    const char* oldHome = std::getenv("HOME");
+    const std::string saved = oldHome ? oldHome : "";
+    setenv("HOME", home.path().c_str(), 1);
+    vantorra::LevelData level;
+    level.name = "Tower";
+    std::filesystem::create_directories(home.path() / "Downloads");
+    test_support::WriteFile(home.path() / "Downloads" / "MyLevel.json", vantorra::WriteLevelJson(level));
+    test_support::WriteFile(home.path() / "Downloads" / "readme.txt", "not a level");
+
+    Load();
+    ASSERT_TRUE(Click(ui::kPlayBtn));
+    ASSERT_TRUE(Click("ImportedListTab"));
+    ASSERT_TRUE(Click("ImportedListImportBtn"));
+    EXPECT_TRUE(Shown(ui::kFilePickerPnl));
+    ASSERT_TRUE(Click("PickerRow_Downloads"));
+    EXPECT_TRUE(Shown("PickerRow_MyLevel.json"));
+    EXPECT_EQ(Object("PickerRow_readme.txt"), nullptr);
+    GlFixture::Shoot("file_picker", 10);
+    ASSERT_TRUE(Click("PickerRow_MyLevel.json"));
+    Seconds(0.2);
+    EXPECT_FALSE(Shown(ui::kFilePickerPnl));
+    EXPECT_TRUE(std::filesystem::exists(LevelStore::ImportFolder() + "Tower.json"));
+    EXPECT_EQ(Entries("ImportedList"), 1);
+    auto* list = Object("ImportedList")->GetComponent<vantorra::ImportedLvlManager>();
+    EXPECT_EQ(list->lvlName, "Tower");
+    if (saved.empty())
+        unsetenv("HOME");
+    else
+        setenv("HOME", saved.c_str(), 1);
 }
 
 }  // namespace
