@@ -134,6 +134,39 @@ TEST_F(FileListTest, PlayAndPracticeHandTheChoiceOverOnceTheScreenIsCovered) {
     EXPECT_FALSE(menuCanvas->activeSelf());
 }
 
+TEST_F(FileListTest, EditHandsTheSelectedOwnLevelToTheEditor) {
+    WriteLevel(LevelStore::SaveFolder(), Level("Alpha"));
+    auto* list = MakeList<CustomLvlManager>();
+    Frames(1);
+    list->EditLvl();
+    EXPECT_TRUE(carrier->isEditLevel);
+    EXPECT_EQ(carrier->levelName, "Alpha");
+    EXPECT_EQ(carrier->whichBackground, 2);
+    EXPECT_FALSE(list->PlayGame);  // the editor's transition takes over, not the list's fade
+}
+
+TEST_F(FileListTest, AnImportedLevelPlaysAsAnImportedLevelWithItsColour) {
+    engine::SceneManager::Register("ImportedLevelScene", [] {});
+    WriteLevel(LevelStore::ImportFolder(), Level("Gamma"));
+    carrier->whichBackground = 3;
+    auto* list = MakeList<ImportedLvlManager>();
+    Frames(1);
+    list->PracticePlayLvl(false);
+    EXPECT_TRUE(carrier->isPracticePlay);
+    EXPECT_FALSE(carrier->isPracticeManual);
+    carrier->fadeStage = 2;
+    list->Update();
+    EXPECT_EQ(carrier->levelName, "Gamma");
+    EXPECT_FLOAT_EQ(carrier->baseColor.b, 0.6f);
+    EXPECT_EQ(carrier->whichBackground, 3);  // the imported list passes no background
+    // Delete removes the imported file; the level's keys stay.
+    carrier->fadeStage = 0;
+    list->DeleteLvl();
+    Frames(1);
+    EXPECT_FALSE(fs::exists(LevelStore::ImportFolder() + "Gamma.json"));
+    EXPECT_EQ(list->lvlName, "");
+}
+
 TEST_F(FileListTest, DeletingTheLastOwnLevelClearsTheSelectionAndPlayDoesNothing) {
     WriteLevel(LevelStore::SaveFolder(), Level("Alpha"));
     auto* list = MakeList<CustomLvlManager>();
