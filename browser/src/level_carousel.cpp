@@ -80,6 +80,7 @@ void LevelCarousel::Update() {
     const int n = list ? list->childCount() : 0;
     pos = browser::SnapPositions(n);
     engine::Scrollbar* bar = scrollbar.get();
+    if (bar) bar->size = n > 1 ? 1.0f / static_cast<float>(n) : 1.0f;
     if (playerInput.Gameplay.MouseLeftClick.IsPressed()) {
         if (bar) scroll_pos = bar->value();
     } else {
