@@ -63,7 +63,8 @@ void Refresh(const std::shared_ptr<PickerView>& view, DesktopPicker& picker) {
     view->folder->text = listing.folder;
     view->error->text = !picker.lastError().empty() ? picker.lastError()
                         : !listing.error.empty()    ? "Cannot read this folder: " + listing.error
-                                                    : "";
+                        : listing.folders.empty() && listing.files.empty() ? "No folders or level files here"
+                                                                           : "";
     view->saveHere.get()->SetActive(picker.mode() == DesktopPicker::Mode::Export);
     DesktopPicker* p = &picker;
     for (const std::string& name : listing.folders)

@@ -122,5 +122,33 @@ TEST_F(LevelLists, TheFilePickerImportsALevelFileChosenFromHome) {
         setenv("HOME", saved.c_str(), 1);
 }
 
+// Export through the in-game file picker: a copy goes to the temporary cache, the picker opens in
+// the home folder, Save here writes the level there, and the own level's file stays as it was.
+TEST_F(LevelLists, ExportSavesACopyWhereThePlayerChooses) {
+    const test_support::TempDir home;
+    const char* oldHome = std::getenv("HOME");
+    const std::string saved = oldHome ? oldHome : "";
+    setenv("HOME", home.path().c_str(), 1);
+    Own("Skyline", 2, "A climb");
+    const std::string file = LevelStore::LevelFilePath(LevelStore::SaveFolder(), "Skyline");
+    const std::string text = test_support::ReadFile(file);
+
+    Load();
+    ASSERT_TRUE(Click(ui::kPlayBtn));
+    ASSERT_TRUE(Click("CustomListTab"));
+    ASSERT_TRUE(Click("CustomListExportBtn"));
+    EXPECT_TRUE(Shown(ui::kFilePickerPnl));
+    EXPECT_TRUE(Shown("FilePickerSaveBtn"));
+    GlFixture::Shoot("file_picker_export", 10);
+    ASSERT_TRUE(Click("FilePickerSaveBtn"));
+    EXPECT_FALSE(Shown(ui::kFilePickerPnl));
+    EXPECT_EQ(test_support::ReadFile(home.path() / "Skyline.json"), text);
+    EXPECT_EQ(test_support::ReadFile(file), text);
+    if (saved.empty())
+        unsetenv("HOME");
+    else
+        setenv("HOME", saved.c_str(), 1);
+}
+
 }  // namespace
 }  // namespace menu_test
