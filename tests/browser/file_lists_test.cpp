@@ -159,12 +159,19 @@ TEST_F(FileListTest, AnImportedLevelPlaysAsAnImportedLevelWithItsColour) {
     EXPECT_EQ(carrier->levelName, "Gamma");
     EXPECT_FLOAT_EQ(carrier->baseColor.b, 0.6f);
     EXPECT_EQ(carrier->whichBackground, 3);  // the imported list passes no background
-    // Delete removes the imported file; the level's keys stay.
-    carrier->fadeStage = 0;
+}
+
+TEST_F(FileListTest, DeleteRemovesTheImportedFileAndKeepsItsKeys) {
+    const std::string text = WriteLevel(LevelStore::ImportFolder(), Level("Gamma"));
+    engine::PlayerPrefs::SetInt(LevelStore::AttemptsKey("Gamma", text), 3);
+    auto* list = MakeList<ImportedLvlManager>();
+    Frames(1);
     list->DeleteLvl();
     Frames(1);
     EXPECT_FALSE(fs::exists(LevelStore::ImportFolder() + "Gamma.json"));
     EXPECT_EQ(list->lvlName, "");
+    EXPECT_EQ(content->childCount(), 0);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(LevelStore::AttemptsKey("Gamma", text)), 3);
 }
 
 TEST_F(FileListTest, DeletingTheLastOwnLevelClearsTheSelectionAndPlayDoesNothing) {
