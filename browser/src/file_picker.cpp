@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/file_picker.h"
 #include "engine/log.h"
 
 namespace vantorra::browser {
@@ -25,6 +26,29 @@ class NoPicker final : public FilePicker {
     void ExportFile(const std::string&, std::function<void(bool)> done) override { done(false); }
 };
 
+// The platform picker behind the lists' interface.
+class PlatformPicker final : public FilePicker {
+   public:
+    explicit PlatformPicker(std::unique_ptr<engine::FilePicker> platform) : platform_(std::move(platform)) {}
+    void RequestPermission(bool readOnly) override { platform_->RequestPermission(readOnly); }
+    bool IsBusy() const override { return platform_->IsBusy(); }
+    std::string FileTypeForExtension(const std::string& extension) const override {
+        return platform_->FileTypeForExtension(extension);
+    }
+    void PickFile(const std::vector<std::string>& fileTypes,
+                  std::function<void(std::optional<std::string>)> done) override {
+        platform_->PickFile(fileTypes, [done = std::move(done)](std::string path) {
+            done(path.empty() ? std::nullopt : std::optional<std::string>(std::move(path)));
+        });
+    }
+    void ExportFile(const std::string& path, std::function<void(bool)> done) override {
+        platform_->ExportFile(path, std::move(done));
+    }
+
+   private:
+    std::unique_ptr<engine::FilePicker> platform_;
+};
+
 std::unique_ptr<FilePicker>& Slot() {
     static std::unique_ptr<FilePicker> picker = std::make_unique<NoPicker>();
     return picker;
@@ -36,6 +60,12 @@ FilePicker& FilePicker::Current() { return *Slot(); }
 
 void FilePicker::Install(std::unique_ptr<FilePicker> picker) {
     Slot() = picker ? std::move(picker) : std::make_unique<NoPicker>();
+}
+
+std::unique_ptr<FilePicker> PlatformFilePicker() {
+    std::unique_ptr<engine::FilePicker> platform = engine::CreatePlatformFilePicker();
+    if (!platform) return nullptr;
+    return std::make_unique<PlatformPicker>(std::move(platform));
 }
 
 FolderListing ListFolder(const std::string& folder) {

@@ -125,7 +125,11 @@ void BuildFilePickerPanel(CanvasPreserver& carrier) {
     view->saveHere = save->gameObject();
     p->onChange = [view, p] { Refresh(view, *p); };
     panel->SetActive(false);
-    browser::FilePicker::Install(std::move(picker));
+    // A platform with a picker of its own (a browser page) uses it; the in-game one serves the rest.
+    if (std::unique_ptr<browser::FilePicker> platform = browser::PlatformFilePicker())
+        browser::FilePicker::Install(std::move(platform));
+    else
+        browser::FilePicker::Install(std::move(picker));
 }
 
 }  // namespace vantorra::content::menu

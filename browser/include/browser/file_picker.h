@@ -29,6 +29,11 @@ class FilePicker {
     static void Install(std::unique_ptr<FilePicker> picker);  // nullptr: back to the default
 };
 
+// The platform's own picker (the page's file chooser and download in a browser) seen as the
+// level lists' picker; nullptr when the platform has none (the desktop, where the in-game
+// browser of folders serves).
+std::unique_ptr<FilePicker> PlatformFilePicker();
+
 // One folder as the desktop picker shows it: its sub-folders and its ".json" files, each sorted
 // by name, hidden entries left out. `error` is set (and the lists are empty) when the folder
 // cannot be read.
