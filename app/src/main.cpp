@@ -2,25 +2,30 @@
 //   vantorra [--headless] [--scene NAME | --level TITLE | --play PATH.json | --edit NAME] [--frames N]
 //   [--practice | --practice-manual] [--screenshot FILE.png] [--input SCRIPT] [--record SCRIPT]
 //   [--until-end] [--state-hash]
+//   vantorra --import FILE...
 //   vantorra --help | --version
-// --level starts the built-in level of that title; --play starts a level file straight away (a
-// copy is played, so the player's own and imported levels stay as they are), in checkpoint
-// practice with --practice or in manual practice with --practice-manual; --edit opens the own
-// level NAME in the editor. Without any of these
-// the game opens its first scene (the main menu, or the first built-in level while there is
-// no menu).
-// Without --headless the game opens a window titled "Vantorra" (540 x 960 on the first run, then
-// where it was left; resizable, F11 for full screen) with OpenGL and sound; with no
-// display to show it on, it says so and exits 1 (xvfb-run gives one). --headless runs the frames
-// with the null renderer and null audio. --screenshot renders offscreen (no display needed) with
-// frames of exactly 1/60 s and writes the last frame as a PNG. The scripted-run options (--input,
+// --import copies level files into the imported levels (as the level list's Import button does),
+// one line per file, and exits; non-zero when any file was refused. --level starts the built-in
+// level of that title; --play starts a level file straight away (a copy is played, so the
+// player's own and imported levels stay as they are), in checkpoint practice with --practice or
+// in manual practice with --practice-manual; --edit opens the own level NAME in the editor.
+// Without any of these the game opens its first scene (the main menu, or the first built-in level
+// while there is no menu). Without --headless the game opens a window titled "Vantorra" (540 x 960
+// on the first run, then where it was left; resizable, F11 for full screen) with OpenGL and
+// sound; with no display to show it on, it says so and exits 1 (xvfb-run gives one). --headless
+// runs the frames with the null renderer and null audio. --screenshot renders offscreen (no
+// display needed) with frames of exactly 1/60 s and writes the last frame as a PNG. The
+// scripted-run options (--input,
 // --record, --until-end, --state-hash) are described in scripted_run.h.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "browser/level_transfer.h"
 #include "content/editor_scene.h"
 #include "content/level_scenes.h"
 #include "content/scenes.h"
@@ -32,6 +37,7 @@
 #include "engine/render_system.h"
 #include "engine/window.h"
 #include "engine/world.h"
+#include "levels/level_store.h"
 #include "scripted_run.h"
 
 namespace {
@@ -56,6 +62,7 @@ constexpr const char* kUsage =
     "usage: vantorra [--headless] [--scene NAME | --level TITLE | --play PATH.json | --edit NAME]\n"
     "                [--practice | --practice-manual] [--frames N] [--screenshot FILE.png]\n"
     "                [--input SCRIPT] [--record SCRIPT] [--until-end] [--state-hash]\n"
+    "       vantorra --import FILE...\n"
     "       vantorra --help | --version\n";
 
 constexpr const char* kHelp =
@@ -69,6 +76,8 @@ constexpr const char* kHelp =
     "  --practice-manual     with --play: practise it from a start point chosen on the pause panel\n"
     "                        (every death returns there)\n"
     "  --edit NAME           open the own level NAME in the editor\n"
+    "  --import FILE...      copy level files into the imported levels under their level names,\n"
+    "                        one line per file, and exit (1 when any file was refused)\n"
     "  --frames N            stop after N frames\n"
     "  --headless            run the frames without a window, renderer or sound (600 frames unless\n"
     "                        --frames says otherwise)\n"
@@ -199,6 +208,13 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v || !*v) return Usage("--edit needs the name of an own level");
             options.editName = v;
+        } else if (arg == "--import") {
+            if (i + 1 >= argc) return Usage("--import needs one or more level files");
+            std::vector<std::string> files(argv + i + 1, argv + argc);
+            const bool imported =
+                vantorra::browser::ImportLevelFiles(files, vantorra::LevelStore::ImportFolder(), std::cout);
+            std::cout.flush();
+            return imported ? 0 : 1;
         } else if (arg == "--frames") {
             const char* v = value();
             char* end = nullptr;

@@ -1,7 +1,7 @@
 // The carrier's panels of the main menu that live through scene changes: the level selection
-// (the level lists go into its "LevelLists"; until they exist it shows the built-in levels), the
-// own levels of the editor, and the three online lists. Their buttons act on the menu controller
-// of whichever menu is loaded when they are pressed, since the carrier outlives every menu.
+// (the built-in, own and imported level lists in its "LevelLists"), the own levels of the editor,
+// and the three online lists. Their buttons act on the menu controller of whichever menu is
+// loaded when they are pressed, since the carrier outlives every menu.
 #include <functional>
 #include <string>
 
@@ -23,7 +23,6 @@ namespace names = menu_ui;
 
 constexpr float kListTop = 560.0f;  // the top of a panel's list area, from the centre
 constexpr Vector2 kListSize{940.0f, 1000.0f};
-constexpr float kRowHeight = 150.0f;
 
 // Calls `operation` on the menu controller loaded at the time of the press.
 std::function<void()> OnMenu(void (MainGameManager::*operation)()) {
@@ -61,26 +60,6 @@ engine::Button* BackButton(const char* name, GameObject* panel) {
     return back;
 }
 
-// The built-in levels, one row each: title and difficulty marks.
-void BuiltInRows(GameObject* list) {
-    float y = kListSize.y * 0.5f - kRowHeight * 0.5f - 20.0f;
-    for (const BuiltInLevel& level : BuiltInLevels()) {
-        GameObject* row =
-            Box("BuiltIn_" + level.title, list, {0.5f, 0.5f}, {880.0f, kRowHeight - 20.0f}, {0.0f, y});
-        Picture(row, "button", kButtonColor)->type = engine::Image::Type::Sliced;
-        engine::Text* title = Label(row->name + "Title", row, level.title, 56.0f, kTextColor, {0.0f, 0.5f},
-                                    {560.0f, 90.0f}, {320.0f, 0.0f});
-        title->alignment = engine::TextAnchor::MiddleLeft;
-        for (int star = 0; star < 5; ++star) {
-            GameObject* mark = Box(row->name + "Star" + std::to_string(star), row, {1.0f, 0.5f},
-                                   {46.0f, 46.0f}, {-250.0f + 50.0f * static_cast<float>(star), 0.0f});
-            Picture(mark, "icon_star", star < level.difficulty ? kGold : Color{1.0f, 1.0f, 1.0f, 0.15f})
-                ->raycastTarget = false;
-        }
-        y -= kRowHeight;
-    }
-}
-
 }  // namespace
 
 void BuildLevelPanels(CanvasPreserver& carrier) {
@@ -90,10 +69,7 @@ void BuildLevelPanels(CanvasPreserver& carrier) {
     GameObject* levels = nullptr;
     GameObject* lvlSelect = ListPanel(names::kLvlSelectPnl, canvas, "LEVELS", "", &levels, kPanelColor);
     GameObject* lists = Stretched(names::kLevelLists, levels);
-    engine::Text* heading = Label("BuiltInHeading", lvlSelect, "BUILT-IN LEVELS", 40.0f, kDim, {0.5f, 0.5f},
-                                  {kListSize.x - 40.0f, 60.0f}, {0.0f, kListTop + 40.0f});
-    heading->alignment = engine::TextAnchor::MiddleLeft;
-    BuiltInRows(lists);
+    BuildLevelLists(lists, carrier);
     // The online lists, with the sign-in state below them.
     GameObject* onlineRow = Box("OnlineRow", lvlSelect, {0.5f, 0.5f}, {1000.0f, 200.0f}, {0.0f, -590.0f});
     engine::Button* online =
@@ -126,6 +102,9 @@ void BuildLevelPanels(CanvasPreserver& carrier) {
         ListPanel(names::kMyUploadsPnl, canvas, "MY UPLOADS", "Nothing uploaded yet", nullptr);
     BackButton((std::string(names::kMyUploadsPnl) + "BackBtn").c_str(), uploads)
         ->onClick.AddListener(OnMenu(&MainGameManager::BackFromMyEditorBtnPnl, uploads));
+
+    // ---- the file picker, over everything
+    BuildFilePickerPanel(carrier);
 }
 
 CarrierPanels FindCarrierPanels(const CanvasPreserver& carrier) {

@@ -47,6 +47,10 @@ CarrierPanels FindCarrierPanels(const CanvasPreserver& carrier);
 
 // Builders of the carrier's panels (once, with a new carrier).
 void BuildLevelPanels(CanvasPreserver& carrier);
+// The three level carousels under the level selection's list area `lists`.
+void BuildLevelLists(engine::GameObject* lists, CanvasPreserver& carrier);
+// The desktop file picker's panel, installed as the file picker.
+void BuildFilePickerPanel(CanvasPreserver& carrier);
 void BuildAppearancePanel(CanvasPreserver& carrier);
 
 // "Canvas": the menu's controller with its panels, wired to the carrier and its panels.

@@ -53,7 +53,8 @@ inline constexpr const char* kRateLaterBtn = "RateLaterBtn";
 inline constexpr const char* kRateNeverBtn = "RateNeverBtn";
 // the carrier's canvas
 inline constexpr const char* kLvlSelectPnl = "LvlSelectPnl";
-inline constexpr const char* kLevelLists = "LevelLists";  // where the level lists go
+inline constexpr const char* kLevelLists = "LevelLists";        // where the level lists go
+inline constexpr const char* kFilePickerPnl = "FilePickerPnl";  // the desktop file picker
 inline constexpr const char* kOnlineLvlsBtn = "OnlineLvlsBtn";
 inline constexpr const char* kSavedLvlsBtn = "SavedLvlsBtn";
 inline constexpr const char* kSignInTxt = "SignInTxt";
