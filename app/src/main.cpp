@@ -1,17 +1,20 @@
 // vantorra: the game.
 //   vantorra [--headless] [--scene NAME | --level TITLE | --play PATH.json | --edit NAME] [--frames N]
-//   [--screenshot FILE.png] [--input SCRIPT] [--record SCRIPT] [--until-end] [--state-hash]
+//   [--practice | --practice-manual] [--screenshot FILE.png] [--input SCRIPT] [--record SCRIPT]
+//   [--until-end] [--state-hash]
 //   vantorra --import FILE...
 //   vantorra --help | --version
 // --import copies level files into the imported levels (as the level list's Import button does),
-// one line per file, and exits; non-zero when any file was refused. --level starts the built-in level of that
-// title; --play starts a level file straight away (a copy is played, so the player's own and imported levels
-// stay as they are); --edit opens the own level NAME in the editor. Without any of these the game opens its
-// first scene (the main menu, or the first built-in level while there is no menu). Without --headless the
-// game opens a window titled "Vantorra" (540 x 960 on the first run, then where it was left; resizable, F11
-// for full screen) with OpenGL and sound; with no display to show it on, it says so and exits 1 (xvfb-run
-// gives one). --headless runs the frames with the null renderer and null audio. --screenshot renders
-// offscreen (no display needed) with frames of exactly 1/60 s and writes the last frame as a PNG. The
+// one line per file, and exits; non-zero when any file was refused. --level starts the built-in
+// level of that title; --play starts a level file straight away (a copy is played, so the
+// player's own and imported levels stay as they are), in checkpoint practice with --practice or
+// in manual practice with --practice-manual; --edit opens the own level NAME in the editor.
+// Without any of these the game opens its first scene (the main menu, or the first built-in level
+// while there is no menu). Without --headless the game opens a window titled "Vantorra" (540 x 960
+// on the first run, then where it was left; resizable, F11 for full screen) with OpenGL and
+// sound; with no display to show it on, it says so and exits 1 (xvfb-run gives one). --headless
+// runs the frames with the null renderer and null audio. --screenshot renders offscreen (no
+// display needed) with frames of exactly 1/60 s and writes the last frame as a PNG. The
 // scripted-run options (--input,
 // --record, --until-end, --state-hash) are described in scripted_run.h.
 #include <cstdio>
@@ -48,14 +51,16 @@ struct Options {
     std::string level;     // --level: a built-in level's title
     std::string playFile;  // --play: a level file
     std::string editName;  // --edit: an own level
-    long frames = -1;      // -1 = until quit
+    // --practice / --practice-manual (with --play)
+    vantorra::content::PracticePlay practice = vantorra::content::PracticePlay::None;
+    long frames = -1;  // -1 = until quit
     std::string screenshot;
     ScriptedRunOptions scripted;  // --input, --record, --until-end, --state-hash
 };
 
 constexpr const char* kUsage =
     "usage: vantorra [--headless] [--scene NAME | --level TITLE | --play PATH.json | --edit NAME]\n"
-    "                [--frames N] [--screenshot FILE.png]\n"
+    "                [--practice | --practice-manual] [--frames N] [--screenshot FILE.png]\n"
     "                [--input SCRIPT] [--record SCRIPT] [--until-end] [--state-hash]\n"
     "       vantorra --import FILE...\n"
     "       vantorra --help | --version\n";
@@ -66,6 +71,10 @@ constexpr const char* kHelp =
     "  --scene NAME          start the scene NAME\n"
     "  --level TITLE         start the built-in level of that title\n"
     "  --play PATH.json      play a level file straight away (a copy of it)\n"
+    "  --practice            with --play: practise it with checkpoints (placed by taps and every\n"
+    "                        5 seconds in control mode 1; a death returns to the newest)\n"
+    "  --practice-manual     with --play: practise it from a start point chosen on the pause panel\n"
+    "                        (every death returns there)\n"
     "  --edit NAME           open the own level NAME in the editor\n"
     "  --import FILE...      copy level files into the imported levels under their level names,\n"
     "                        one line per file, and exit (1 when any file was refused)\n"
@@ -78,7 +87,8 @@ constexpr const char* kHelp =
     "  --record SCRIPT       write the run's touches to SCRIPT as an input script when it ends\n"
     "  --until-end           stop when the level run ends and print 'result: complete 100.0%',\n"
     "                        'result: dead P%' or 'result: running P%' (headless: at most 36000\n"
-    "                        frames unless --frames says otherwise)\n"
+    "                        frames unless --frames says otherwise); a practice run ends only at\n"
+    "                        the finish line\n"
     "  --state-hash          print 'state-hash: ' and the SHA-256 of the simulation's state at the end\n"
     "  --help                show this help\n"
     "  --version             show the version\n"
@@ -188,6 +198,12 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v || !*v) return Usage("--play needs a level file");
             options.playFile = v;
+        } else if (arg == "--practice" || arg == "--practice-manual") {
+            const auto kind = arg == "--practice" ? vantorra::content::PracticePlay::Checkpoints
+                                                  : vantorra::content::PracticePlay::Manual;
+            if (options.practice != vantorra::content::PracticePlay::None && options.practice != kind)
+                return Usage("--practice and --practice-manual choose the same thing: give one of them");
+            options.practice = kind;
         } else if (arg == "--edit") {
             const char* v = value();
             if (!v || !*v) return Usage("--edit needs the name of an own level");
@@ -231,6 +247,8 @@ int main(int argc, char** argv) {
             !options.editName.empty() >
         1)
         return Usage("--scene, --level, --play and --edit choose the same thing: give one of them");
+    if (options.practice != vantorra::content::PracticePlay::None && options.playFile.empty())
+        return Usage("--practice and --practice-manual practise a level file: give it with --play");
     if (!options.level.empty()) {
         if (!vantorra::content::FindBuiltInLevel(options.level)) {
             std::string titles;
@@ -244,7 +262,7 @@ int main(int argc, char** argv) {
     }
     if (!options.playFile.empty()) {
         try {
-            options.scene = vantorra::content::PrepareLevelFilePlay(options.playFile);
+            options.scene = vantorra::content::PrepareLevelFilePlay(options.playFile, options.practice);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "vantorra: %s\n", e.what());
             return 1;

@@ -6,7 +6,8 @@
 //                  (docs/file-formats.md); the window's own mouse and touches are ignored
 //   --record FILE  the run's touches (and the time steps that are not 1/60 s) are written to FILE
 //                  in the same format when the run ends
-//   --until-end    the run stops when the level run ends (a death outside practice, or the finish)
+//   --until-end    the run stops when the level run ends (a death outside practice, or the finish;
+//                  a practice death puts the player back and the run goes on)
 //                  and prints "result: complete 100.0%", "result: dead P%" or, when it did not end
 //                  within --frames, "result: running P%" on standard output; the exit status is 0
 //   --state-hash   prints "state-hash: " and the SHA-256 of the simulation's state after the run

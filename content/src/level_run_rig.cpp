@@ -34,6 +34,7 @@
 #include "engine/tilemap.h"
 #include "engine/time.h"
 #include "engine/world.h"
+#include "level_run_practice.h"
 #include "levels/level_data.h"
 #include "levels/tilemap_manager.h"
 #include "play/in_game_manager.h"
@@ -60,7 +61,6 @@ constexpr float kDefaultZoomLerpTime = 0.3f;
 constexpr float kPulseValue = 2.4f, kPulseLerpTimeDown = 0.6f;
 constexpr float kKillLerpTime = 1.5f;
 constexpr float kBloomIntensity = 1.1f, kBloomThreshold = 0.55f, kChromaticAberration = 0.12f;
-constexpr int kCheckPointClicksNumber = 2;
 constexpr Color kDefaultBaseColor{0.05f, 0.03f, 0.12f, 1.0f};
 // The parallax layers cover this much of the course (longer levels run past them into the plain
 // background colour).
@@ -214,15 +214,6 @@ std::vector<engine::AudioClipRef> MusicLibrary() {
     return clips;
 }
 
-GameObject* CheckPointTemplate() {
-    GameObject* marker = engine::World::Current().CreateTemplate("CheckPoint");
-    auto* sprite = marker->AddComponent<engine::SpriteRenderer>();
-    sprite->sprite = engine::MakeSprite("CheckPoint", "diamond", {0.7f, 0.7f});
-    sprite->color = Color{0.4f, 1.0f, 0.5f, 0.85f};
-    sprite->sortingOrder = kSortingTriggerObjects;
-    return marker;
-}
-
 // The player's trigger collider: every trigger object of the level reaches PlayerColl through it.
 void AddPlayerTrigger(const PlayerRig& rig) {
     GameObject* trigger = GameObject::Create("PlayerTrigger", rig.player->transform());
@@ -280,6 +271,7 @@ InGameManager* BuildRunRig(const RunKind& kind, const LevelData* builtIn) {
     gm->startOfLvlPos = start->transform();
     gm->checkPointTemplate = CheckPointTemplate();
     gm->checkPointClicksNumber = kCheckPointClicksNumber;
+    AddStartPointMarker(rig.root, gm);
     gm->defaultZoom = pv::kLensSize;
     gm->defaultZoomLerpTime = kDefaultZoomLerpTime;
     gm->defaultDeadZoneWidth = kDefaultDeadZoneWidth;

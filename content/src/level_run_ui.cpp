@@ -9,6 +9,7 @@
 #include "engine/game_object.h"
 #include "engine/sprite.h"
 #include "engine/ui.h"
+#include "level_run_practice.h"
 #include "level_run_rig.h"
 #include "play/in_game_manager.h"
 #include "ui_parts.h"
@@ -42,22 +43,6 @@ ProgressDisplay MakeProgress(const std::string& prefix, GameObject* panel, Color
     return {text, fill};
 }
 
-// The music switch of a pause variant: a button with an "on" and an "off" picture.
-struct MusicSwitch {
-    GameObject* on;
-    GameObject* off;
-};
-MusicSwitch MakeMusicSwitch(const std::string& name, GameObject* parent, InGameManager* gm, float row) {
-    engine::Button* button = MakeButton(name, parent, nullptr, "MUSIC", row);
-    button->onClick.AddListener(gm, &InGameManager::MusicBtn);
-    GameObject* face = button->gameObject();
-    GameObject* on = Box(name + "OnImg", face, {0.0f, 0.5f}, {100.0f, 100.0f}, {85.0f, 0.0f});
-    Picture(on, "icon_music", kAccent)->raycastTarget = false;
-    GameObject* off = Box(name + "OffImg", face, {0.0f, 0.5f}, {100.0f, 100.0f}, {85.0f, 0.0f});
-    Picture(off, "icon_music_off", Color{0.6f, 0.6f, 0.7f, 1.0f})->raycastTarget = false;
-    return {on, off};
-}
-
 // One variant of the pause panel's content: a title, its buttons top to bottom and the music
 // switch in row `musicRow`.
 using Bind = std::function<void(engine::Button&)>;
@@ -74,20 +59,17 @@ struct PauseVariant {
     int musicRow;
     std::vector<PauseRow> rows;
 };
-struct PauseContent {
-    GameObject* root;
-    MusicSwitch music;
-};
 
 PauseContent BuildPauseVariant(GameObject* panel, InGameManager* gm, const PauseVariant& variant) {
     GameObject* root = Stretched(variant.name, panel);
+    Picture(root, nullptr, kPanelColor);
     Label(std::string(variant.name) + "Title", root, variant.title, 130.0f, kAccent, {0.5f, 0.5f},
           {900.0f, 200.0f}, {0.0f, 520.0f});
     float row = 0.0f;
     PauseContent content{root, {}};
     for (const PauseRow& r : variant.rows) {
         if (row == static_cast<float>(variant.musicRow))
-            content.music = MakeMusicSwitch(variant.musicName, root, gm, row++);
+            content.music = MakeMusicSwitch(variant.musicName, root, gm, row++, kButtonSize);
         r.bind(*MakeButton(r.name, root, r.icon, r.caption, row++));
     }
     return content;
@@ -122,6 +104,18 @@ EndPanel BuildEndPanel(GameObject* root, InGameManager* gm, const EndPanelLook& 
 }
 
 }  // namespace
+
+MusicSwitch MakeMusicSwitch(const std::string& name, GameObject* parent, InGameManager* gm, float row,
+                            Vector2 size) {
+    engine::Button* button = MakeButton(name, parent, nullptr, "MUSIC", row, size);
+    button->onClick.AddListener(gm, &InGameManager::MusicBtn);
+    GameObject* face = button->gameObject();
+    GameObject* on = Box(name + "OnImg", face, {0.0f, 0.5f}, {100.0f, 100.0f}, {85.0f, 0.0f});
+    Picture(on, "icon_music", kAccent)->raycastTarget = false;
+    GameObject* off = Box(name + "OffImg", face, {0.0f, 0.5f}, {100.0f, 100.0f}, {85.0f, 0.0f});
+    Picture(off, "icon_music_off", Color{0.6f, 0.6f, 0.7f, 1.0f})->raycastTarget = false;
+    return {face, on, off};
+}
 
 InGameManager* BuildGameCanvas() {
     GameObject* root = GameObject::Create("GameCanvas");
@@ -158,14 +152,13 @@ InGameManager* BuildGameCanvas() {
     unfreezer->onClick.AddListener(gm, &InGameManager::FreezeCamType2);
     gm->UICamUnfreezer = unfreezer->gameObject();
 
-    // ---- the pause panel and its three variants
-    GameObject* paused = Panel(kPausedPnl, root);
+    // ---- the pause panel and its three variants (each brings its own glass: the manual practice
+    // one leaves a band clear to see the start point through)
+    GameObject* paused = Stretched(kPausedPnl, root);
+    Picture(paused, nullptr, Color{0.0f, 0.0f, 0.0f, 0.0f});  // takes the taps the variants leave
     gm->PausedPnl = paused;
     auto op = [gm](void (InGameManager::*method)()) {
         return [gm, method](engine::Button& b) { b.onClick.AddListener(gm, method); };
-    };
-    const Bind resumePractice = [gm, paused](engine::Button& b) {
-        b.onClick.AddListener(gm, &InGameManager::practicePauseBtn, paused);
     };
     const PauseVariant normal{
         "NormalPause",
@@ -176,32 +169,15 @@ InGameManager* BuildGameCanvas() {
          {kPauseReplayBtn, "icon_retry", "REPLAY", op(&InGameManager::replayGame)},
          {kResetProgressBtn, "icon_delete", "RESET PROGRESS", op(&InGameManager::resetProgress)},
          {kPauseHomeBtn, "icon_home", "MENU", op(&InGameManager::HomeBtn)}}};
-    const PauseVariant practice{
-        "PracticePause",
-        "PRACTICE",
-        "PracticeMusicBtn",
-        3,
-        {{"PracticeResumeBtn", "icon_play", "RESUME", resumePractice},
-         {"PracticeRestartBtn", "icon_retry", "RESTART", op(&InGameManager::restartInPractice)},
-         {"RemoveCheckpointBtn", "icon_minus", "LAST CHECKPOINT", op(&InGameManager::removeLastCheckPoint)},
-         {"PracticeHomeBtn", "icon_home", "MENU", op(&InGameManager::HomeBtn)}}};
-    const PauseVariant manual{
-        "PracticePauseManual",
-        "PRACTICE",
-        "ManualMusicBtn",
-        2,
-        {{"ManualResumeBtn", "icon_play", "RESUME", resumePractice},
-         {"ResetPositionBtn", "icon_back", "TO START POINT", op(&InGameManager::ResetPlayerPosition)},
-         {"ManualHomeBtn", "icon_home", "MENU", op(&InGameManager::HomeBtn)}}};
     const PauseContent normalContent = BuildPauseVariant(paused, gm, normal);
     gm->normalPause = normalContent.root;
     gm->MusicOnImg = normalContent.music.on;
     gm->MusicOffImg = normalContent.music.off;
-    const PauseContent practiceContent = BuildPauseVariant(paused, gm, practice);
+    const PauseContent practiceContent = BuildPracticePause(paused, gm);
     gm->practicePause = practiceContent.root;
     gm->PracticeMusicOnImg = practiceContent.music.on;
     gm->PracticeMusicOffImg = practiceContent.music.off;
-    const PauseContent manualContent = BuildPauseVariant(paused, gm, manual);
+    const PauseContent manualContent = BuildManualPracticePause(paused, gm);
     gm->practicePauseManual = manualContent.root;
     gm->ManualPracticeMusicOnImg = manualContent.music.on;
     gm->ManualPracticeMusicOffImg = manualContent.music.off;

@@ -79,6 +79,7 @@ void BuildBuiltInScene(const std::string& title) {
 struct LevelFilePlay {
     std::string folder;
     LevelData header;  // the record as read (the name, music, colour and background are used)
+    PracticePlay practice = PracticePlay::None;
 };
 
 LevelFilePlay& FilePlay() {
@@ -95,7 +96,8 @@ void BuildLevelFileScene() {
     carrier->musicName = play.header.music;
     carrier->baseColor = play.header.baseColor;
     carrier->whichBackground = play.header.whichBackground;
-    carrier->isPracticePlay = carrier->isPracticeManual = false;
+    carrier->isPracticePlay = play.practice != PracticePlay::None;
+    carrier->isPracticeManual = play.practice == PracticePlay::Manual;
     level_run::RunKind kind;
     kind.isCustomLevel = true;
     kind.levelFolderOverride = play.folder;
@@ -138,7 +140,7 @@ void RegisterLevelScenes() {
     }
 }
 
-std::string PrepareLevelFilePlay(const std::string& path) {
+std::string PrepareLevelFilePlay(const std::string& path, PracticePlay practice) {
     std::string text;
     try {
         text = LevelStore::ReadLevelText(path);
@@ -161,6 +163,7 @@ std::string PrepareLevelFilePlay(const std::string& path) {
     LevelStore::EnsureFolder(play.folder);
     LevelStore::WriteLevelText(LevelStore::LevelFilePath(play.folder, level.name), text);
     play.header = std::move(level);
+    play.practice = practice;
     engine::SceneManager::Register(kLevelFileScene, BuildLevelFileScene);
     return kLevelFileScene;
 }

@@ -143,9 +143,10 @@ void InGameManager::practicePauseBtn(GameObject* panel) {
         if (audio) audio->Pause(kGameMusic);
         isNotPaused = false;
     } else {
-        Time::timeScale = gameStartSpeed;
+        // After a practice death time stays frozen (and the music paused) until the next tap.
+        Time::timeScale = timeFrozen ? 0.0f : gameStartSpeed;
         if (panel) panel->SetActive(false);
-        if (audio) audio->Unpause(kGameMusic);
+        if (audio && !timeFrozen) audio->Unpause(kGameMusic);
         isNotPaused = true;
     }
 }

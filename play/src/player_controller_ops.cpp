@@ -1,6 +1,7 @@
 // The player controller's input and mode fitting (both handed to the current mode's behaviour),
 // death, teleport and solid contacts.
 #include "engine/camera.h"
+#include "engine/event_system.h"
 #include "engine/game_object.h"
 #include "engine/input.h"
 #include "engine/render.h"
@@ -44,9 +45,11 @@ void PlayerController::OnLeftClick(const InputAction::CallbackContext& ctx) {
     if (ctx.started()) {
         holding = true;
         if (ctx.interaction != InputInteraction::Tap) return;  // a long press going on
-        // A tap counts for practice checkpoints and unfreezes time even while paused.
+        // A tap counts for practice checkpoints and unfreezes time even while paused. A press on
+        // a control of the screen (the pause button, a pause panel's buttons) places no
+        // checkpoint: the press on "remove the last checkpoint" must not place the one it removes.
         if (gm) {
-            gm->CountCheckpointTap();
+            if (!PressOnControl()) gm->CountCheckpointTap();
             if (gm->timeFrozen) gm->FreezeTime();
         }
         if (!RunPaused())
@@ -128,6 +131,13 @@ engine::Routine PlayerController::DelayedDie() {
 }
 
 void PlayerController::DelayedDieActivation() { StartCoroutine(DelayedDie()); }
+
+bool PlayerController::PressOnControl() {
+    // The actions see a press that a control took (a press on a bare panel never reaches them),
+    // so a press over the screen's graphics is one on a control.
+    engine::EventSystem* ui = engine::World::Current().FindSystem<engine::EventSystem>();
+    return ui && ui->IsPointerOverUI(0);
+}
 
 void PlayerController::PlayDeathSounds() {
     if (AudioManager* audio = AudioManager::FindInScene()) {

@@ -387,6 +387,54 @@ TEST_F(ScriptedRuns, ARunRecordedFromTheMouseInAWindowReplaysHeadless) {
     EXPECT_EQ(replayed.preferences, test_support::ReadFile(data + "/preferences.txt"));
 }
 
+TEST_F(ScriptedRuns, APracticeRunEndsAtTheFinishLineOnly) {
+    // A tap places a checkpoint low down; the run dies on the row and goes on from there, frozen
+    // until the next touch, which drags the player through the gap to the finish.
+    std::string afterADeath = "42 press 0.5 0.5\n45 release\n";
+    afterADeath += "250 press 0.5 0.7\n";
+    for (int i = 1; i <= 30; ++i)
+        afterADeath += std::to_string(250 + i) + " move " + std::to_string(0.5 + 0.247 * i / 30) + " 0.7\n";
+    afterADeath += "500 release\n";
+    const struct {
+        const char* what;
+        const char* practice;
+        LevelData level;
+        std::string script;
+        const char* end;
+    } cases[] = {
+        {"checkpoint practice goes on after a death and finishes", "--practice", GapLevel(), afterADeath,
+         "complete"},
+        {"checkpoint practice dies again and again without ending", "--practice", FullRowLevel(), "",
+         "running"},
+        {"manual practice dies again and again without ending", "--practice-manual", FullRowLevel(), "",
+         "running"},
+        {"manual practice finishes", "--practice-manual", GapLevel(), DragRight(), "complete"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {"--play",   Level(c.level), c.practice,    "--until-end",
+                                         "--frames", "900",          "--state-hash"};
+        if (!c.script.empty()) args.insert(args.end(), {"--input", Script("run.txt", c.script)});
+        const Result run = Run(args);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(ParseResult(run.output).end, c.end) << run.output;
+        EXPECT_NE(StateHash(run.output), "") << run.output;
+        // Practice stores no progress and counts no death.
+        EXPECT_THAT(run.preferences, ::testing::Not(HasSubstr("LvlProgress"))) << run.preferences;
+        EXPECT_THAT(run.preferences, ::testing::Not(HasSubstr("LvlAttempts"))) << run.preferences;
+    }
+    // Before the second touch the player waits, frozen, back at the tap's checkpoint (y 3.5 of
+    // the 25 to the finish): it died on the row at 15 without ending the run.
+    const ResultLine frozen = ParseResult(Run({"--play", Level(GapLevel()), "--practice", "--until-end",
+                                               "--frames", "240", "--input", Script("run.txt", afterADeath)})
+                                              .output);
+    EXPECT_EQ(frozen.end, "running");
+    EXPECT_GT(frozen.progress, 12.0);
+    EXPECT_LT(frozen.progress, 17.0);
+    // The same level without practice ends at the first death.
+    EXPECT_EQ(ParseResult(Run({"--play", Level(FullRowLevel()), "--until-end"}).output).end, "dead");
+}
+
 TEST_F(ScriptedRuns, AMalformedLineIsRefusedWithItsNumberAndNothingRuns) {
     const std::string script =
         Script("bad.txt", "# a drag\n5 press 0.5 0.7\n6 move 0.6 0.7\n7 mvoe 0.7 0.7\n40 release\n");
@@ -418,6 +466,8 @@ TEST_F(ScriptedRuns, OptionsThatCannotWorkAreRefusedBeforeTheRun) {
         {{"--scene", "Placeholder", "--until-end", "--frames", "3"},
          1,
          "the scene 'Placeholder' has no level run"},
+        {{"--scene", "Placeholder", "--practice", "--frames", "3"}, 2, "give it with --play"},
+        {{"--play", level, "--practice", "--practice-manual"}, 2, "give one of them"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.says);

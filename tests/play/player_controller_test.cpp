@@ -268,11 +268,12 @@ TEST_F(PlayerScene, TapWhilePausedCountsForCheckpointsAndUnfreezesTimeButDoesNot
     EXPECT_EQ(Pos(), frozenAt);
     Tap();
     EXPECT_FALSE(gm->timeFrozen);
-    EXPECT_EQ(engine::Time::timeScale, 1.0f);
+    EXPECT_EQ(engine::Time::timeScale, 0.0f) << "the run is still paused: time runs once the pause ends";
     EXPECT_FALSE(pc->movingLeft);
 
     // Running again, the same tap steers.
-    gm->isNotPaused = true;
+    gm->pauseGameBtn();
+    EXPECT_EQ(engine::Time::timeScale, 1.0f);
     Tap();
     EXPECT_TRUE(pc->movingLeft);
 }

@@ -2,6 +2,7 @@
 
 #include "content/scenes.h"
 #include "engine/audio.h"
+#include "engine/input.h"
 #include "engine/physics.h"
 #include "engine/prefs.h"
 #include "engine/ui.h"
@@ -134,6 +135,23 @@ GameObject* RunScene::Box(const std::string& name, engine::Vector3 centre, engin
 }
 
 bool RunScene::Click(std::string_view name) { return engine::ui_testing::Click(name); }
+
+namespace {
+void TapAt(engine::Vector2 at, double now, engine::World& world) {
+    engine::InputSystem& input = engine::InputSystem::Current();
+    input.Press(now + 0.001, at);
+    input.Release(now + kFrame + 0.001);
+    world.StepFrames(2, kFrame);
+}
+}  // namespace
+
+void RunScene::Tap() {
+    TapAt(
+        {static_cast<float>(engine::Screen::width) * 0.5f, static_cast<float>(engine::Screen::height) * 0.3f},
+        Now(), world);
+}
+
+void RunScene::TapOn(std::string_view name) { TapAt(engine::ui_testing::CenterOf(name), Now(), world); }
 
 std::string RunScene::Text(std::string_view objectName) const {
     GameObject* go = GameObject::Find(objectName);

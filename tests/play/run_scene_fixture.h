@@ -68,6 +68,12 @@ class RunScene : public test_support::FrameTest {
                             const char* layer, const char* tag = "Untagged");
     // Presses the named control as a finger would (true when it was clicked).
     bool Click(std::string_view name);
+    // A short tap of a finger on the course (the middle of the screen, lower half), through the
+    // input system as a real one: down in the next frame, up in the one after.
+    void Tap();
+    // The same tap by a finger on the named control: the control takes it (a button is clicked at
+    // the release) and the game's input actions see it too, as with a real finger.
+    void TapOn(std::string_view name);
 
     // What a player sees and what is stored.
     std::string Text(std::string_view objectName) const;

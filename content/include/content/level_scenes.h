@@ -39,12 +39,17 @@ const BuiltInLevel* FindBuiltInLevel(const std::string& title);
 // Registers "CustomLevelScene", "ImportedLevelScene" and the built-in levels' scenes.
 void RegisterLevelScenes();
 
+// How a level file started from the command line is played: a normal run, checkpoint practice
+// (--practice) or manual practice (--practice-manual).
+enum class PracticePlay { None, Checkpoints, Manual };
+
 // Prepares playing the level file at `path` directly (the game's --play): reads and checks it
 // (a level file whose level name can be a file name), copies its text unchanged into a private
 // folder of the temporary cache (the player's own and imported levels are not touched) and
-// registers kLevelFileScene, which plays it as a custom level with a carrier naming it. Returns
-// the scene to load. Throws LevelFileError with a message for the player when the file cannot
-// be read, is not a level file, or names the level with a name that cannot be a file name.
-std::string PrepareLevelFilePlay(const std::string& path);
+// registers kLevelFileScene, which plays it as a custom level with a carrier naming it and
+// carrying the practice flags of `practice` (kept for every reload of the scene). Returns the
+// scene to load. Throws LevelFileError with a message for the player when the file cannot be
+// read, is not a level file, or names the level with a name that cannot be a file name.
+std::string PrepareLevelFilePlay(const std::string& path, PracticePlay practice = PracticePlay::None);
 
 }  // namespace vantorra::content

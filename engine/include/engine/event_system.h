@@ -81,7 +81,8 @@ class EventSystem final : public EngineSystem {
         Ref<Component> dragTarget;   // Slider, Scrollbar or ScrollRect
         bool dragging = false;
         bool eligibleForClick = false;
-        Vector2 grabOffset;  // scroll bar: pointer offset from the handle's start
+        Vector2 grabOffset;       // scroll bar: pointer offset from the handle's start
+        bool sliderDown = false;  // the drag target is a slider that was told of the press
     };
     void Press(PointerState& state, const PointerEvent& event);
     void Drag(PointerState& state, const PointerEvent& event, bool begin);

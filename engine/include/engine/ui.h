@@ -328,6 +328,11 @@ class Slider : public Selectable {
     Ref<RectTransform> fillRect;    // anchored from the start to the value
     Ref<RectTransform> handleRect;  // anchored at the value; its parent is the sliding area
     UIEvent<float> onValueChanged;
+    // A drag of the slider by the pointer: onPointerDown at the press, before the slider takes
+    // the pointer's value; onPointerUp at the release that ends it (a spring-back slider returns
+    // to its rest value here).
+    UIEvent<> onPointerDown;
+    UIEvent<> onPointerUp;
 
     float value() const { return value_; }
     // Clamps (and rounds with wholeNumbers); calls onValueChanged when the value changes.

@@ -158,6 +158,10 @@ void EventSystem::Press(PointerState& ps, const PointerEvent& e) {
     if (dynamic_cast<Slider*>(drag) || dynamic_cast<Scrollbar*>(drag)) {
         ps.dragging = true;
         ps.eligibleForClick = false;
+        if (auto* slider = dynamic_cast<Slider*>(drag); slider && slider->IsInteractable()) {
+            ps.sliderDown = true;
+            slider->onPointerDown.Invoke(std::string("Slider '") + slider->name() + "' onPointerDown");
+        }
         Drag(ps, e, true);
     }
 }
@@ -237,6 +241,11 @@ void EventSystem::Drag(PointerState& ps, const PointerEvent& e, bool begin) {
 }
 
 void EventSystem::Release(PointerState& ps, const PointerEvent& e) {
+    // Every slider told of a press hears of its release (also when it went non-interactable
+    // meanwhile), so a spring-back slider always returns.
+    if (ps.sliderDown)
+        if (auto* slider = dynamic_cast<Slider*>(ps.dragTarget.get()))
+            slider->onPointerUp.Invoke(std::string("Slider '") + slider->name() + "' onPointerUp");
     if (ps.dragging)
         if (auto* scroll = dynamic_cast<ScrollRect*>(ps.dragTarget.get())) {
             scroll->dragging_ = false;

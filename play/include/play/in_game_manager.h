@@ -52,6 +52,7 @@ namespace vantorra {
 
 class AudioManager;
 class CanvasPreserver;
+class CheckpointController;
 class PlayerController;
 
 class InGameManager : public engine::Component {
@@ -188,10 +189,17 @@ class InGameManager : public engine::Component {
     void ReachFinishLine();
 
     // ---- practice checkpoints
-    // Places a checkpoint marker at the player (nothing in manual practice).
+    // Places a clone of `checkPointTemplate` at the player (no rotation) whose
+    // CheckpointController saves the camera, its effects and freezes, and the player's position,
+    // mode, direction, velocity and boosters; appends it to `checkPoints`. Nothing in manual
+    // practice. There is no limit on the number of checkpoints.
     void SpawnCheckpoint();
-    // A practice death puts the player back at the newest checkpoint (or at the start point in
-    // manual practice); with no checkpoint the level restarts.
+    // A practice death (the player's Die, which then freezes time). Checkpoint practice restores
+    // the newest checkpoint (the camera, its effects and freezes, a dropped freeze target
+    // recreated, the player's state) and plays the music from the marker's height; with no
+    // checkpoint the level restarts (restartInPractice). Manual practice puts the player at the
+    // start point in the start mode, facing left, with the camera there, every zoom, rotation and
+    // freeze cleared and the lens size 18, and plays the music from there.
     void respawnToCheckPoint();
     // A tap in practice: a checkpoint at the first tap and then at every
     // (`checkPointClicksNumber` + 1)-th tap. Nothing outside practice.
@@ -205,7 +213,10 @@ class InGameManager : public engine::Component {
     void PulseScreen();
     // Starts the death fade (bloom, chromatic aberration and the game-over image).
     void KillBloom();
-    // Toggles the practice time freeze: time stops (time scale 0) until the next tap.
+    // Toggles the practice time freeze: time stops (time scale 0) until the next tap, and the
+    // music with it; the lead is put on the player (in manual practice the player and its lead go
+    // to the start point, in the start mode). Unfreezing while the run is paused leaves time and
+    // music stopped until the pause ends.
     void FreezeTime();
     // Starts the colour change toward `backgroundColor` and `tintColor` at `lerpTime` (nothing in
     // practice). The lerp always runs toward both current targets.
@@ -256,7 +267,8 @@ class InGameManager : public engine::Component {
     // The button of `NoLevelPnl`: back to the main menu the same way, with nothing counted or
     // stored and no ad gate (no run took place).
     void BackFromMissingLevel();
-    // Pause toggle with `PausedPnl` / with the given practice panel.
+    // Pause toggle with `PausedPnl` / with the given practice panel. Resuming while time is frozen
+    // by a practice death keeps it frozen until the next tap.
     void pauseGameBtn();
     void practicePauseBtn(engine::GameObject* panel);
     // Shows the panel if it is hidden, hides it if it is shown.
@@ -268,17 +280,33 @@ class InGameManager : public engine::Component {
     // Reloads the running scene.
     void ResetScene();
 
-    // ---- practice (the start-point controls and checkpoint editing of practice play)
-    // Reloads the scene when the ad gate is open; always counts an ad pacing action.
+    // ---- practice (the practice pause panels: restart, checkpoint editing, the start point)
+    // Reloads the scene when the ad gate is open (AdGateOpen); always counts an ad pacing action.
+    // With the gate closed the press only refills the countdown and a second press restarts.
     void restartInPractice();
-    // Destroys the newest checkpoint marker (nothing when there is none).
+    // Destroys the newest checkpoint marker (nothing when there is none); the one before it is
+    // the one a death returns to from now on.
     void removeLastCheckPoint();
+    // The player and its lead to the start point `playerStuff`, in the start mode.
     void ResetPlayerPosition();
+    // The start-point controls of manual practice. They move `playerStuff` (the player rig moves
+    // with it) and keep the camera object `cam` 6 units above it.
+    // The height slider (a fraction of the finish line's height): the start point's y =
+    // `levelSize` × no, its x and z kept.
     void MovePlayerPos(float no);
+    // The step buttons beside it: adds `no` to the height slider's value (clamped to its range),
+    // then as MovePlayerPos with the new value.
     void ChangeMoverPlayerSlider(float no);
+    // The horizontal slider moves the start point sideways from where a drag began: the start of
+    // a drag keeps the start point's x in `lastXPos`; each move of the drag puts the start point
+    // at `lastXPos` + the slider's value while it lies strictly between -147 and 147, and once it
+    // reached either limit pushes it back one unit inside from `lastXPos`; the end of the drag
+    // sets the slider back to 0 (without moving the start point), with the same push back when
+    // the start point is at or beyond a limit.
     void StartChangeXPos();
     void MovePlayerPosHorizontal();
     void SliderHoriBackToZero();
+    // The start-mode control: `startControlMode` = mode, shown in `controlModeTxt`.
     void ChangeStartControlMode(int mode);
 
     // ---- editor test play (the editor scene's run: `isTestPlay`)
@@ -362,7 +390,17 @@ class InGameManager : public engine::Component {
     void HideWrapLines();
 
     // ---- practice (in_game_practice.cpp)
+    void SaveCheckpoint(CheckpointController& saved) const;
+    void RestoreCheckpoint(const CheckpointController& saved);
+    void RespawnAtStartPoint();
+    // Restart("GameMusic"), then from y / moveSpeed seconds when y is above 0, else Restart again.
+    void PlayMusicFromHeight(float y);
+    // The player and lead at `playerStuff` in `startControlMode` (fitted when the mode changes).
     void ResetToStartPointInManualPractice();
+    // The start point at `at`, the camera object `cam` 6 units above it (its own z kept).
+    void PlaceStartPoint(engine::Vector3 at);
+    // The x of a start point at or beyond a side limit: one unit back inside from `lastXPos`.
+    float PushedBackInside(float x) const;
 
     std::string progressKey_, attemptsKey_;
     bool levelMissing_ = false;

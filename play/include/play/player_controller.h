@@ -213,6 +213,8 @@ class PlayerController : public engine::Component {
     engine::RaycastHit2D Ray(engine::Vector2 origin, engine::Vector2 direction, float rayLength, int mask);
     void SpawnTimedEffect(const engine::Ref<engine::GameObject>& effect, engine::Vector3 at);
     void PlayDeathSounds();
+    // The press now going on was taken by a control of the screen.
+    static bool PressOnControl();
     bool RunPaused() const;
     bool RunFinished() const;
     // A player death: gameOver, the death shake, then Die.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -218,6 +219,47 @@ TEST_F(UiTest, SliderDragReportsItsValue) {
     size_t calls = handler->values.size();
     slider->SetValueWithoutNotify(0.0f);
     EXPECT_EQ(handler->values.size(), calls);
+}
+
+TEST_F(UiTest, SliderTellsOfThePressBeforeItsValueAndOfTheRelease) {
+    // A spring-back slider: the press notes where the drag began, the release sets it back.
+    GameObject* sliderObject = Box("SideSlider", canvas, {0.5f, 0.5f}, {800, 80});
+    auto* slider = sliderObject->AddComponent<Slider>();
+    sliderObject->AddComponent<Image>();
+    slider->minValue = -10.0f;
+    slider->maxValue = 10.0f;
+    std::vector<std::string> order;
+    slider->onPointerDown.AddListener([&] { order.push_back("down " + std::to_string(slider->value())); });
+    slider->onValueChanged.AddListener([&](float) { order.push_back("value"); });
+    slider->onPointerUp.AddListener([&] {
+        order.push_back("up");
+        slider->SetValueWithoutNotify(0.0f);
+    });
+    world.StepFrames(1);
+
+    ui_testing::DragSlider("SideSlider", 5.0f);
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(order.front(), "down 0.000000") << "told before the slider takes the pointer's value";
+    EXPECT_EQ(order.back(), "up");
+    EXPECT_EQ(std::count(order.begin(), order.end(), "up"), 1);
+    EXPECT_FLOAT_EQ(slider->value(), 0.0f);
+
+    // A slider that cannot be used hears nothing; one that became unusable during a drag still
+    // hears its release.
+    order.clear();
+    slider->interactable = false;
+    ui_testing::DragSlider("SideSlider", 5.0f);
+    EXPECT_TRUE(order.empty());
+    slider->interactable = true;
+    auto& input = world.System<InputSystem>();
+    const Vector2 at = ui_testing::CenterOf("SideSlider");
+    input.Press(Time::unscaledTime, at);
+    world.StepFrames(1);
+    slider->interactable = false;
+    input.Release(Time::unscaledTime);
+    world.StepFrames(1);
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(order.back(), "up");
 }
 
 TEST_F(UiTest, InputFieldReportsItsTextOnEndOfEdit) {
