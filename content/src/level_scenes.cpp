@@ -61,7 +61,8 @@ void LoadBuiltIns(BuiltInState& state) {
     std::vector<BuiltInLevel> listed(std::size(kBuiltInLevelItems));
     auto taken = [&](const std::string& title) {
         auto same = [&](const BuiltInLevel& level) { return level.title == title; };
-        return std::any_of(listed.begin(), listed.end(), same) || std::any_of(others.begin(), others.end(), same);
+        return std::any_of(listed.begin(), listed.end(), same) ||
+               std::any_of(others.begin(), others.end(), same);
     };
     for (const std::string& path : files) {
         try {

@@ -6,13 +6,15 @@
 #include <stdexcept>
 
 #include "content/level_scenes.h"
+#include "content/object_templates.h"
 
 namespace vantorra::content::levels {
 
 namespace {
 
 constexpr LevelRecipe kRecipes[] = {
-    {"Neon Ascent", NeonAscent},
+    {"First Light", FirstLight}, {"Neon Ascent", NeonAscent}, {"Mirror Garden", MirrorGarden},
+    {"Skyforge", Skyforge},      {"Undertow", Undertow},      {"Overdrive", Overdrive},
 };
 
 const LvlItemSO& ListItem(std::string_view title) {
@@ -47,11 +49,16 @@ void Course::SwitchAt(size_t i, int mode, bool left) {
     if (std::fabs(r.y() - S(i)) > 1e-3f)
         throw std::logic_error(level.name + ": the switch of section " + std::to_string(i) + " at " +
                                std::to_string(S(i)) + " but the route is at " + std::to_string(r.y()));
-    Switcher(b, mode, S(i) - kTriggerDelay, left);
+    // The first step of mode 6 hops to a line. The switcher's band (30 wide) ends between the player
+    // and that line: a band still around the player as it lands would pass it a second time.
+    float x = 0.0f;
+    if (mode == 6) x = left ? r.x() - 1.2f + kTriggerBandWidth / 2 : r.x() + 1.2f - kTriggerBandWidth / 2;
+    b.Add(SwitcherTemplateName(mode), x, S(i) - kTriggerDelay).switchLeft = left;
     r.Switch(mode, left);
 }
 
-void Course::ColorsAt(size_t i, engine::Color background, engine::Color tint, float rate, bool changeBackground) {
+void Course::ColorsAt(size_t i, engine::Color background, engine::Color tint, float rate,
+                      bool changeBackground) {
     Colors(b, std::max(S(i) - kTriggerDelay, 0.0f), background, tint, rate, changeBackground);
 }
 
@@ -77,15 +84,16 @@ BuiltLevel Course::Finish(float endPos, engine::Color baseColor, int background)
 // ---------------------------------------------------------------- scripts
 
 std::vector<ScriptEvent> ScriptOf(const BuiltLevel& built) {
-    return MakeScript(built.route, LensByFrame(built.level, built.level.endPos));
+    return MakeScript(built.route, ViewByFrame(built.level, built.route));
 }
 
 std::string ScriptFileText(const BuiltLevel& built) {
     return ScriptText(ScriptOf(built),
-                      "\"" + built.level.name + "\" played to its finish line: the route of its generator\n"
-                      "(content/tools, vantorra-make-levels) as taps, holds and finger moves.\n"
-                      "FRAME press X Y | FRAME move X Y | FRAME release; frames of 1/60 s since the\n"
-                      "scene started; X and Y fractions of the screen from the top left.");
+                      "\"" + built.level.name +
+                          "\" played to its finish line: the route of its generator\n"
+                          "(content/tools, vantorra-make-levels) as taps, holds and finger moves.\n"
+                          "FRAME press X Y | FRAME move X Y | FRAME release; frames of 1/60 s since the\n"
+                          "scene started; X and Y fractions of the screen from the top left.");
 }
 
 }  // namespace vantorra::content::levels

@@ -108,8 +108,9 @@ const Layers& GroupLayers(int group) {
 
 void Walls(LevelBuilder& b, const Palette& p, int inner, int y0, int y1, int group) {
     const std::string_view layer = GroupLayers(group).platforms;
-    b.Fill(layer, -inner - 1, -inner - 1, y0, y1, tn::kPlatformSquare, p.wall);
-    b.Fill(layer, inner, inner, y0, y1, tn::kPlatformSquare, p.wall);
+    const std::string_view tile = p.wallTile.empty() ? tn::kPlatformSquare : p.wallTile;
+    b.Fill(layer, -inner - 1, -inner - 1, y0, y1, tile, p.wall);
+    b.Fill(layer, inner, inner, y0, y1, tile, p.wall);
 }
 
 void WallSpikes(LevelBuilder& b, const Palette& p, int inner, bool leftWall, int y0, int y1, int group) {
@@ -118,7 +119,8 @@ void WallSpikes(LevelBuilder& b, const Palette& p, int inner, bool leftWall, int
 }
 
 void Killers(LevelBuilder& b, const Palette& p, int x0, int x1, int y0, int y1, int group) {
-    b.Fill(GroupLayers(group).killers, x0, x1, y0, y1, tn::kKillerBlock, p.killer);
+    b.Fill(GroupLayers(group).killers, x0, x1, y0, y1, tn::kKillerBlock,
+           group == 2 && p.killer2.a > 0.0f ? p.killer2 : p.killer);
 }
 
 void Blocks(LevelBuilder& b, const Palette& p, int x0, int x1, int y0, int y1, int group) {

@@ -76,8 +76,8 @@ class LevelBuilder {
     void Put(std::string_view layer, int x, int y, std::string_view tile, engine::Color color,
              const engine::Matrix4x4& transform = engine::Matrix4x4::identity());
     // Every cell of the inclusive box.
-    void Fill(std::string_view layer, int x0, int x1, int y0, int y1, std::string_view tile, engine::Color color,
-              const engine::Matrix4x4& transform = engine::Matrix4x4::identity());
+    void Fill(std::string_view layer, int x0, int x1, int y0, int y1, std::string_view tile,
+              engine::Color color, const engine::Matrix4x4& transform = engine::Matrix4x4::identity());
     void Erase(std::string_view layer, int x0, int x1, int y0, int y1);
     bool Has(std::string_view layer, int x, int y) const;
     // A placed object; the caller sets the values of the settings components its template
@@ -113,6 +113,8 @@ class Scatter {
 struct Palette {
     engine::Color wall, block, spike, killer, saw, mirror, line, lava, lavaDeep;
     engine::Color starA, starB, trace, light;
+    std::string_view wallTile;  // the tile of the walls (a platform tile other than the block)
+    engine::Color killer2{};    // the killers of the second layer group (when not transparent)
 };
 
 // Spikes point up; this turns them to point right (out of a left wall) or left.

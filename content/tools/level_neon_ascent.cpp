@@ -45,6 +45,8 @@ const Palette kNeon{
     .starB = {1.0f, 0.8f, 0.9f, 1.0f},
     .trace = {0.3f, 0.7f, 1.0f, 0.4f},
     .light = {0.4f, 0.75f, 1.0f, 0.3f},
+    .wallTile = tile_name::kPlatformSquare,
+    .killer2 = {},
 };
 
 void Weave(Course& c) {
@@ -201,7 +203,8 @@ void Scenery(Course& c) {
     levels::Scenery(b, p, 0x4E656F6Eu, kInner, -20, 445, 0.018f, tile_name::kDecoCircuit);
     // A faint grid over the open field.
     for (int y = 131; y <= 170; y += 3)
-        for (int x = -9; x <= 8; x += 3) b.Put("Background 5", x, y, tile_name::kDecoGrid, {0.3f, 1.0f, 0.8f, 0.25f});
+        for (int x = -9; x <= 8; x += 3)
+            b.Put("Background 5", x, y, tile_name::kDecoGrid, {0.3f, 1.0f, 0.8f, 0.25f});
     // Chevrons into the funnel, glows along the walls, beams along the lines.
     for (int y : {336, 338}) {
         b.Put("Foreground 1", -1, y, tile_name::kDecoChevron, {0.5f, 1.0f, 0.9f, 0.55f});
@@ -223,6 +226,7 @@ void Scenery(Course& c) {
 BuiltLevel NeonAscent() {
     Course c("Neon Ascent", "Neon", kNeon);
     constexpr float kEnd = 433.0f;
+    Scenery(c);
     Weave(c);
     Zigzag(c);
     OpenField(c);
@@ -233,7 +237,6 @@ BuiltLevel NeonAscent() {
     Lines(c);
     Outro(c, kEnd);
     Look(c);
-    Scenery(c);
     return c.Finish(kEnd, {0.03f, 0.05f, 0.16f, 1.0f}, 3);
 }
 

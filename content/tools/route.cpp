@@ -16,7 +16,8 @@ namespace {
 constexpr float kEps = 1e-4f;
 constexpr float kMaxSlope = 4.5f;  // mode 1: sideways units per unit up the chase keeps up with
 constexpr int kTapFrames = 2;      // a tap holds the finger down this long
-constexpr int kSteerDelayFrames = 3;
+constexpr int kSteerDelayFrames = 6;
+constexpr float kReflectLag = 2.0f * kMoveSpeed * kPhysicsStep;
 // How much earlier than its height an action is made, for the steps between a press and the
 // motion it starts (a tap in mode 2 turns the player about two physics steps later).
 float LeadOf(int mode) {
@@ -43,8 +44,8 @@ std::string Height(float y) {
 RouteBuilder::RouteBuilder(float x, float y) { points_.push_back({x, y, 1, RoutePoint::Move::Path, 0}); }
 
 void RouteBuilder::Fail(const std::string& what) const {
-    throw std::logic_error("route at (" + Height(x()) + ", " + Height(y()) + ") in mode " + std::to_string(mode_) +
-                           ": " + what);
+    throw std::logic_error("route at (" + Height(x()) + ", " + Height(y()) + ") in mode " +
+                           std::to_string(mode_) + ": " + what);
 }
 
 void RouteBuilder::Point(float px, float py, RoutePoint::Move move) {
@@ -77,11 +78,14 @@ RouteBuilder& RouteBuilder::Switch(int mode, bool left) {
 
 RouteBuilder& RouteBuilder::Teleport(float tx, float ty) {
     Point(tx, ty, RoutePoint::Move::Teleport);
+    boosters_ = false;  // a portal takes the boosters away
     return *this;
 }
 
 RouteBuilder& RouteBuilder::Reflect() {
     if (mode_ != 2 && mode_ != 3) Fail("only modes 2 and 3 turn at a mirror");
+    // The mirror stops the player; the turn comes a couple of physics steps later.
+    Up(y() + kReflectLag);
     movingLeft_ = !movingLeft_;
     return *this;
 }
@@ -153,7 +157,8 @@ RouteBuilder& RouteBuilder::Gravity(float yEnd, float wallX, std::vector<Hold> h
             px += pv * kPhysicsStep;
             if (std::fabs(px) > wallX) px = std::clamp(px, -wallX, wallX), pv = 0.0f;
         }
-        if (!boosters_ && std::fabs(px) < wallX - 0.08f) Fail("a hold away from the walls at " + Height(h.fromY));
+        if (!boosters_ && std::fabs(px) < wallX - 0.08f)
+            Fail("a hold away from the walls at " + Height(h.fromY));
         Act(Action::Kind::Press, h.fromY);
         Act(Action::Kind::Release, h.fromY + h.seconds * kMoveSpeed);
     }
@@ -215,35 +220,103 @@ Route RouteBuilder::Take() {
 
 int FrameAt(float y) { return static_cast<int>(std::lround(y * 60.0f / kMoveSpeed)); }
 
-std::vector<float> LensByFrame(const LevelData& level, float endY) {
+namespace {
+
+// Where the route has the player at height y, and in which mode, walking up the route.
+class RouteWalk {
+   public:
+    explicit RouteWalk(const std::vector<RoutePoint>& points) : p_(points) {}
+    void At(float y, float& x, int& mode) {
+        while (next_ + 1 < p_.size() && p_[next_].y < y) ++next_;
+        // Jumps and teleports put the player at their end at once.
+        while (next_ + 1 < p_.size() && p_[next_ + 1].move != RoutePoint::Move::Path &&
+               p_[next_ + 1].y <= y + kEps)
+            ++next_;
+        const RoutePoint& b = p_[next_];
+        mode = b.mode;
+        if (next_ == 0 || b.move != RoutePoint::Move::Path || b.y - p_[next_ - 1].y < kEps || y >= b.y) {
+            x = b.x;
+            return;
+        }
+        const RoutePoint& a = p_[next_ - 1];
+        x = a.x + (b.x - a.x) * std::clamp((y - a.y) / (b.y - a.y), 0.0f, 1.0f);
+    }
+
+   private:
+    const std::vector<RoutePoint>& p_;
+    size_t next_ = 0;
+};
+
+// The virtual camera's framing step along one axis (engine/camera.h).
+float Frame(float error, float dead, float soft, float extent, float damping, float dt) {
+    dead = std::max(dead, 0.0f) * 0.5f;
+    soft = std::max(soft * 0.5f, dead);
+    float move = 0.0f;
+    if (std::fabs(error) > dead) {
+        const float over = error - (error > 0 ? dead : -dead);
+        move = over * (1.0f - std::exp(-4.60517f * dt / damping));
+        const float left = error - move;
+        if (std::fabs(left) > soft) move += left - (left > 0 ? soft : -soft);
+    }
+    return move * extent;
+}
+
+}  // namespace
+
+ViewTrack ViewByFrame(const LevelData& level, const Route& route) {
     struct Trigger {
         float y;
+        int kind;  // 0 zoom, 1 and 2 the freezers
         bool back;
-        float size, rate;
+        float size, rate, x, objectY;
     };
     std::vector<Trigger> triggers;
     for (size_t k = 0; k < level.obj.size(); ++k) {
         const std::string& name = level.obj[k];
         const float at = level.objPos_y[k] + kTriggerDelay;
         if (name == "ZoomObject(Clone)")
+            triggers.push_back({at, 0, level.objZoomBackToDefault[k], level.objZoomMagnitude[k],
+                                level.objZoomLerpTime[k], 0, 0});
+        if (name == "CamFreezer1(Clone)" || name == "CamFreezer2(Clone)")
             triggers.push_back(
-                {at, level.objZoomBackToDefault[k], level.objZoomMagnitude[k], level.objZoomLerpTime[k]});
-        if (name == "CamFreezer1(Clone)" || name == "CamFreezer2(Clone)") triggers.push_back({at, true, 0, 0});
+                {at, name[10] == '1' ? 1 : 2, true, 0, 0, level.objPos_x[k], level.objPos_y[k]});
     }
-    std::stable_sort(triggers.begin(), triggers.end(), [](const Trigger& a, const Trigger& b) { return a.y < b.y; });
-    constexpr float kDefaultRate = 0.3f;  // the level scenes' rate back to the default size
+    std::stable_sort(triggers.begin(), triggers.end(),
+                     [](const Trigger& a, const Trigger& b) { return a.y < b.y; });
+    // The level scenes' framing: dead and soft zones of the width, damping 0.4 s, rate 0.3 back to
+    // the default size, the player at 35 % of the height.
+    constexpr float kDefaultRate = 0.3f, kDamping = 0.4f, kAbove = 0.3f;
     constexpr float kDt = 1.0f / 60.0f;
-    std::vector<float> lens;
+    ViewTrack view;
     float size = kViewHalfHeight, target = size, rate = 0.0f, progress = 0.0f;
     bool back = false, change = false;
+    bool frozen1 = false, frozen2 = false;
+    float freezeX = 0.0f, freezeY = 0.0f;
+    float camera = 0.0f;
     size_t next = 0;
-    for (int frame = 0; frame <= FrameAt(endY) + 120; ++frame) {
-        const float y = static_cast<float>(frame) * kMoveSpeed * kDt;
+    RouteWalk walk(route.points);
+    const int frames = FrameAt(route.points.back().y) + 120;
+    for (int frame = 0; frame <= frames; ++frame) {
+        const float y = static_cast<float>(frame + 1) * kMoveSpeed * kDt;
+        float x = 0.0f;
+        int mode = 1;
+        walk.At(y, x, mode);
         for (; next < triggers.size() && triggers[next].y <= y; ++next) {
-            back = triggers[next].back;
-            change = !back;
-            target = triggers[next].size;
-            rate = triggers[next].rate;
+            const Trigger& t = triggers[next];
+            if (t.kind == 0) {
+                back = t.back;
+                change = !back;
+                target = t.size;
+                rate = t.rate;
+            } else {
+                // A freezer toggles its own kind, switches the other off and returns the zoom.
+                bool& own = t.kind == 1 ? frozen1 : frozen2;
+                (t.kind == 1 ? frozen2 : frozen1) = false;
+                if (!own) freezeX = t.x, freezeY = t.objectY + (t.kind == 2 ? 10.0f : 0.0f);
+                own = !own;
+                back = true;
+                change = false;
+            }
             progress = 0.0f;
         }
         auto ease = [&](float toward, float r, bool& flag) {
@@ -254,21 +327,36 @@ std::vector<float> LensByFrame(const LevelData& level, float endY) {
         };
         if (back) ease(kViewHalfHeight, kDefaultRate, back);
         if (change) ease(target, rate, change);
-        lens.push_back(size);
+        const float width = 2.0f * size * kScreenAspect;
+        if (frozen2) {
+            const float timeLeft = (freezeY - (y + kAbove * size)) / kMoveSpeed;
+            camera -= (camera - freezeX) * (timeLeft > kDt ? kDt / timeLeft : 1.0f);
+        } else if (frame == 0) {
+            camera = x;
+        } else {
+            const float followed = frozen1 ? freezeX : x;
+            const float dead = frozen1 ? 0.0f : mode == 1 ? 0.8f : 0.1f;
+            const float soft = frozen1 ? 0.5f : mode == 1 ? 0.9f : 0.6f;
+            camera += Frame((followed - camera) / width, dead, soft, width, kDamping, kDt);
+        }
+        view.lens.push_back(size);
+        view.cameraX.push_back(camera);
     }
-    return lens;
+    return view;
 }
 
 // ---------------------------------------------------------------- the script
 
-std::vector<ScriptEvent> MakeScript(const Route& route, const std::vector<float>& lensByFrame) {
+std::vector<ScriptEvent> MakeScript(const Route& route, const ViewTrack& view) {
     using K = ScriptEvent::Kind;
     constexpr float kPressX = 0.5f, kPressY = 0.75f;
     std::vector<ScriptEvent> events;
-    auto width = [&](int frame) {
-        const size_t i = static_cast<size_t>(std::clamp(frame - 1, 0, static_cast<int>(lensByFrame.size()) - 1));
-        return 2.0f * lensByFrame[i] * kScreenAspect;
+    // The finger's input at frame f meets the camera as the frame before left it.
+    auto before = [&](int frame) {
+        return static_cast<size_t>(std::clamp(frame - 1, 0, static_cast<int>(view.lens.size()) - 1));
     };
+    auto width = [&](int frame) { return 2.0f * view.lens[before(frame)] * kScreenAspect; };
+    auto camera = [&](int frame) { return view.cameraX[before(frame)]; };
     // Taps and holds.
     const auto& actions = route.actions;
     for (size_t i = 0; i < actions.size(); ++i) {
@@ -281,7 +369,8 @@ std::vector<ScriptEvent> MakeScript(const Route& route, const std::vector<float>
         events.push_back({frame, K::Press, kPressX, kPressY});
         if (a.kind == Action::Kind::Tap) {
             int release = frame + kTapFrames;
-            if (i + 1 < actions.size()) release = std::min(release, FrameAt(actions[i + 1].y - LeadOf(actions[i + 1].mode)) - 1);
+            if (i + 1 < actions.size())
+                release = std::min(release, FrameAt(actions[i + 1].y - LeadOf(actions[i + 1].mode)) - 1);
             events.push_back({std::max(release, frame + 1), K::Release});
         }
     }
@@ -290,7 +379,8 @@ std::vector<ScriptEvent> MakeScript(const Route& route, const std::vector<float>
     size_t i = 1;
     while (i < p.size()) {
         auto moving = [&](size_t k) {
-            return p[k].mode == 1 && p[k].move == RoutePoint::Move::Path && std::fabs(p[k].x - p[k - 1].x) > kEps;
+            return p[k].mode == 1 && p[k].move == RoutePoint::Move::Path &&
+                   std::fabs(p[k].x - p[k - 1].x) > kEps;
         };
         if (!moving(i)) {
             ++i;
@@ -309,28 +399,34 @@ std::vector<ScriptEvent> MakeScript(const Route& route, const std::vector<float>
         auto leadX = [&](float y) {
             for (size_t k = i; k <= last; ++k)
                 if (y <= p[k].y + kEps)
-                    return p[k].y - p[k - 1].y < kEps ? p[k].x
-                                                       : p[k - 1].x + (p[k].x - p[k - 1].x) * (y - p[k - 1].y) /
-                                                                          (p[k].y - p[k - 1].y);
+                    return p[k].y - p[k - 1].y < kEps
+                               ? p[k].x
+                               : p[k - 1].x +
+                                     (p[k].x - p[k - 1].x) * (y - p[k - 1].y) / (p[k].y - p[k - 1].y);
             return p[last].x;
         };
         // The finger goes down a few frames into the stretch: a stretch that begins at a switch
         // must not be pressed while the player is still in the mode before.
         const int first = FrameAt(p[i - 1].y) + kSteerDelayFrames, end = FrameAt(p[last].y);
         events.push_back({first, K::Press, kPressX, kPressY});
-        float anchor = p[i - 1].x, previous = anchor;
+        // The lead keeps its offset from the finger's world point, which moves with the camera.
+        float anchor = p[i - 1].x, previous = anchor, anchorCamera = camera(first);
         float screenX = kPressX;
-        for (int frame = first + 1; frame <= end + 1; ++frame) {
+        auto screen = [&](int frame) {
             const float target = leadX(static_cast<float>(frame) * kMoveSpeed / 60.0f);
-            float x = kPressX + (target - anchor) / width(frame);
+            return kPressX + (target - anchor - (camera(frame) - anchorCamera)) / width(frame);
+        };
+        for (int frame = first + 1; frame <= end + 1; ++frame) {
+            float x = screen(frame);
             if (x < 0.04f || x > 0.96f) {
                 // Out of reach: lift the finger and put it down in the middle again.
                 events.push_back({frame, K::Release});
                 events.push_back({frame + 1, K::Press, kPressX, kPressY});
                 anchor = previous;
+                anchorCamera = camera(frame + 1);
                 screenX = kPressX;
                 ++frame;
-                x = kPressX + (leadX(static_cast<float>(frame) * kMoveSpeed / 60.0f) - anchor) / width(frame);
+                x = screen(frame);
             }
             if (std::fabs(x - screenX) > 1e-5f) {
                 events.push_back({frame, K::Move, x, kPressY});
@@ -354,8 +450,8 @@ std::string ScriptText(const std::vector<ScriptEvent>& events, const std::string
     for (const ScriptEvent& e : events) {
         switch (e.kind) {
             case ScriptEvent::Kind::Press:
-                std::snprintf(buffer, sizeof buffer, "%d press %.5f %.5f\n", e.frame, static_cast<double>(e.x),
-                              static_cast<double>(e.y));
+                std::snprintf(buffer, sizeof buffer, "%d press %.5f %.5f\n", e.frame,
+                              static_cast<double>(e.x), static_cast<double>(e.y));
                 break;
             case ScriptEvent::Kind::Move:
                 std::snprintf(buffer, sizeof buffer, "%d move %.5f %.5f\n", e.frame, static_cast<double>(e.x),
@@ -394,7 +490,8 @@ std::vector<ScriptEvent> ReadScript(const std::string& text) {
         } else if (kind == "release") {
             e.kind = ScriptEvent::Kind::Release;
         } else {
-            throw std::invalid_argument("line " + std::to_string(number) + ": unknown event \"" + kind + "\"");
+            throw std::invalid_argument("line " + std::to_string(number) + ": unknown event \"" + kind +
+                                        "\"");
         }
         if (!events.empty() && e.frame < events.back().frame)
             throw std::invalid_argument("line " + std::to_string(number) + ": frame before the one above");

@@ -66,7 +66,8 @@ class RouteBuilder {
     RouteBuilder& Switch(int mode, bool left);
     // A portal from the current point to its exit.
     RouteBuilder& Teleport(float x, float y);
-    // A mirror turned the player around (modes 2 and 3).
+    // A mirror the player has just met turns it around (modes 2 and 3): it rises along the
+    // mirror for two physics steps, then goes back.
     RouteBuilder& Reflect();
 
     // ---- mode 1: the finger leads the player (slopes up to 4.5 units sideways per unit up)
@@ -115,9 +116,13 @@ class RouteBuilder {
     float vx_ = 0.0f;  // sideways speed (what mode 4 starts with)
 };
 
-// The lens size of the view at every frame, from the level's zoomers and camera freezers (a
-// freezer returns the view to the default size), for a player rising at moveSpeed.
-std::vector<float> LensByFrame(const LevelData& level, float endY);
+// The view at every frame of a run along the route: the lens size (from the level's zoomers and
+// camera freezers; a freezer returns the view to the default size) and the camera's x (framing
+// the player as the level scenes do, or frozen by the freezers).
+struct ViewTrack {
+    std::vector<float> lens, cameraX;
+};
+ViewTrack ViewByFrame(const LevelData& level, const Route& route);
 
 // The frame at which the player's lead is at height y.
 int FrameAt(float y);
@@ -131,8 +136,8 @@ struct ScriptEvent {
 
 // The input that plays the route: taps and holds of its actions, and in mode 1 a finger that
 // moves the lead along the route (pressed at the middle of the screen, moved by the route's
-// sideways travel over the view's width at that frame).
-std::vector<ScriptEvent> MakeScript(const Route& route, const std::vector<float>& lensByFrame);
+// sideways travel less the camera's, over the view's width at that frame).
+std::vector<ScriptEvent> MakeScript(const Route& route, const ViewTrack& view);
 std::string ScriptText(const std::vector<ScriptEvent>& events, const std::string& header);
 // Reads a script; throws std::invalid_argument naming the line of the first bad event.
 std::vector<ScriptEvent> ReadScript(const std::string& text);

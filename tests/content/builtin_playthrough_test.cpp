@@ -3,6 +3,7 @@
 // system at their frames, as the game's --input gives them. Nothing may kill the player.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -41,7 +42,14 @@ float RouteX(const std::vector<RoutePoint>& route, float y) {
     return NAN;
 }
 
-class BuiltInPlaythrough : public test_support::FrameTest, public ::testing::WithParamInterface<std::string> {
+// A level's title and a shift of every event of its script by that many frames: the script holds
+// a frame early or late, as a player would be.
+struct Play {
+    std::string title;
+    int shift;
+};
+
+class BuiltInPlaythrough : public test_support::FrameTest, public ::testing::WithParamInterface<Play> {
    protected:
     BuiltInPlaythrough() : FrameTest(1.0 / 60.0) {
         engine::Physics2D::ResetSettings();
@@ -57,9 +65,11 @@ class BuiltInPlaythrough : public test_support::FrameTest, public ::testing::Wit
 };
 
 TEST_P(BuiltInPlaythrough, ItsScriptReachesTheFinishLine) {
-    const std::string title = GetParam();
-    const std::vector<ScriptEvent> script = levels::ReadScript(test_support::ReadFile(kLevelsFolder + title + ".input"));
+    const std::string title = GetParam().title;
+    std::vector<ScriptEvent> script =
+        levels::ReadScript(test_support::ReadFile(kLevelsFolder + title + ".input"));
     ASSERT_FALSE(script.empty());
+    for (ScriptEvent& e : script) e.frame = std::max(0, e.frame + GetParam().shift);
     const std::vector<RoutePoint> route = levels::FindRecipe(title).build().route.points;
 
     world.LoadSceneNow(title);
@@ -68,7 +78,8 @@ TEST_P(BuiltInPlaythrough, ItsScriptReachesTheFinishLine) {
     auto* pc = player->GetComponent<PlayerController>();
     auto* gm = GameObject::Find("GameCanvas")->GetComponent<InGameManager>();
     auto& input = engine::InputSystem::Current();
-    const float width = static_cast<float>(engine::Screen::width), height = static_cast<float>(engine::Screen::height);
+    const float width = static_cast<float>(engine::Screen::width),
+                height = static_cast<float>(engine::Screen::height);
 
     // How far the player strays from the route, by mode (for the message when it dies).
     float worst[7] = {};
@@ -96,29 +107,31 @@ TEST_P(BuiltInPlaythrough, ItsScriptReachesTheFinishLine) {
     for (int mode = 1; mode <= 6; ++mode)
         strays << " mode " << mode << ": " << worst[mode] << " at y " << worstAt[mode] << ";";
     const engine::Vector3 p = player->transform()->position();
-    ASSERT_TRUE(player->activeInHierarchy()) << "died at frame " << frame << ", (" << p.x << ", " << p.y
-                                             << ") in mode " << pc->controlMode << ", route x "
-                                             << RouteX(route, p.y) << "; off the route by" << strays.str();
+    ASSERT_TRUE(player->activeInHierarchy())
+        << "died at frame " << frame << ", (" << p.x << ", " << p.y << ") in mode " << pc->controlMode
+        << ", route x " << RouteX(route, p.y) << "; off the route by" << strays.str();
     EXPECT_TRUE(gm->isGameFinished) << "stopped at y " << p.y;
     EXPECT_EQ(next, script.size()) << "the script goes on past the finish";
     Frames(3);
     EXPECT_EQ(keys::Get(keys::LvlProgress, gm->progressKey()), 100.0f) << "the level counts as complete";
     EXPECT_FALSE(gm->isGameOver);
-    std::printf("%s: finished at frame %d; off the route by%s\n", title.c_str(), frame, strays.str().c_str());
+    RecordProperty("finished at frame", frame);
 }
 
-std::vector<std::string> Titles() {
-    std::vector<std::string> titles;
-    for (const auto& recipe : levels::LevelRecipes()) titles.emplace_back(recipe.title);
-    return titles;
+std::vector<Play> Plays() {
+    std::vector<Play> plays;
+    for (const auto& recipe : levels::LevelRecipes())
+        for (int shift : {0, -1, 1}) plays.push_back({std::string(recipe.title), shift});
+    return plays;
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, BuiltInPlaythrough, ::testing::ValuesIn(Titles()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
+INSTANTIATE_TEST_SUITE_P(Levels, BuiltInPlaythrough, ::testing::ValuesIn(Plays()),
+                         [](const ::testing::TestParamInfo<Play>& info) {
                              std::string name;
-                             for (char ch : info.param)
+                             for (char ch : info.param.title)
                                  if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
-                             return name;
+                             const int shift = info.param.shift;
+                             return name + (shift == 0 ? "" : shift < 0 ? "AFrameEarly" : "AFrameLate");
                          });
 
 }  // namespace

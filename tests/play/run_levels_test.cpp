@@ -68,7 +68,8 @@ TEST_F(RunLevels, TheDemoLevelIsABuiltInSceneKeyedByItsTitle) {
     EXPECT_EQ(audio->MusicName, "Neon");
     EXPECT_TRUE(engine::GameObject::Find("Background3")) << "the level's background variant";
     EXPECT_FALSE(engine::GameObject::Find("Background1"));
-    EXPECT_EQ(content::StartSceneName(), "Neon Ascent") << "until there is a menu the game opens the demo";
+    EXPECT_EQ(content::StartSceneName(), "First Light")
+        << "until there is a menu the game opens the first level";
 }
 
 TEST_F(RunLevels, BuiltInLevelsAreTheLevelFilesWhoseTitlesCanNameAScene) {
@@ -149,7 +150,7 @@ TEST_F(RunLevels, TheBuiltInListReadsEachFileOnceAndKeepsItsHeaders) {
         content::RegisterLevelScenes();
         EXPECT_FALSE(content::BuiltInLevels().empty());
         EXPECT_NE(content::FindBuiltInLevel("Neon Ascent"), nullptr);
-        EXPECT_EQ(content::StartSceneName(), "Neon Ascent");
+        EXPECT_EQ(content::StartSceneName(), "First Light");
     }
     EXPECT_EQ(LevelStore::LevelTextReads() - before, files) << "the list and look-ups read no file again";
 
