@@ -66,6 +66,11 @@ void Course::ZoomAt(size_t i, float size, float rate) { Zoom(b, S(i) - kTriggerD
 
 void Course::ZoomBackAt(size_t i) { ZoomBack(b, S(i) - kTriggerDelay); }
 
+void Course::CentreView(float from, float to) {
+    b.Add(template_name::kCamFreezer1, 0.0f, from);
+    b.Add(template_name::kCamFreezer1, 0.0f, to);
+}
+
 void Course::PulseBars(size_t i, size_t j) {
     for (float y = S(i); y < S(j) - 1e-3f; y += grid.bar()) Pulser(b, y - kTriggerDelay);
 }

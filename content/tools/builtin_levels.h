@@ -61,6 +61,10 @@ struct Course {
                   bool changeBackground = true);
     void ZoomAt(size_t i, float size, float rate = 0.15f);
     void ZoomBackAt(size_t i);
+    // The view drawn back to the middle of the course: a type 1 camera freeze from `from` to `to`
+    // holds it at x = 0 (the mode 1 stretches that follow keep it there). A freeze returns the zoom
+    // to the default, so this comes before a section's zoom.
+    void CentreView(float from, float to);
     // A pulse on every bar from section i to section j.
     void PulseBars(size_t i, size_t j);
     // The finished level: the record with its cells and objects, and the route.

@@ -178,6 +178,7 @@ void MoreSaws(Course& c) {
 }
 
 void Finale(Course& c, float end) {
+    c.CentreView(c.S(12) - 7.0f, c.S(12) - 1.2f);
     c.SwitchAt(12, 1, false);
     std::vector<Gate> gates;
     const int starts[] = {-2, 1, -2, -5, -2, 1, 3, 0, -3, -6, -3, 0, 3, 1, -2, -4, -1, 2, -1, -3, 0};

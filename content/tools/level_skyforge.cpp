@@ -113,6 +113,7 @@ void Furnace(Course& c) {
 void Portals(Course& c) {
     LevelBuilder& b = c.b;
     const Palette& p = c.p;
+    c.CentreView(c.S(4) - 7.0f, c.S(4) - 1.2f);
     c.SwitchAt(4, 1, false);
     // Curtains of killers that only the portals pass.
     Killers(b, p, -8, 7, 255, 257);
@@ -181,6 +182,7 @@ void Forge(Course& c) {
 }
 
 void Outro(Course& c, float end) {
+    c.CentreView(c.S(9) - 7.0f, c.S(9) - 1.2f);
     c.SwitchAt(9, 1, false);
     c.r.To(0.0f, 510.0f).Up(end);
     Finale(c.b, end);

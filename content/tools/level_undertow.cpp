@@ -65,12 +65,13 @@ void Zigzag(Course& c) {
     WallSpikes(b, p, kInner, true, 150, 156);
     WallSpikes(b, p, kInner, false, 165, 171);
     c.r.Diagonal(kWallX).Up(130.0f).Tap().Diagonal(-kWallX).Up(146.0f).Tap().Diagonal(kWallX).Up(162.0f);
-    // Off the wall for mode 1, which must not touch it.
-    c.r.Tap().Diagonal(-kWallX).Tap().Diagonal(-kWallX + (c.S(3) - c.r.y()));
+    // Off the wall for mode 1, which must not touch it, and through the middle.
+    c.r.Tap().Diagonal(-5.5f).Tap().Diagonal(-5.5f + (c.S(3) - c.r.y()));
 }
 
 void DeepSwaps(Course& c) {
     c.SwitchAt(3, 1, false);
+    c.CentreView(181.0f, 189.0f);
     c.r.To(0.0f, 186.0f);
     // A bar on every beat; where two of a group follow each other there is no tap between them.
     SwapBars(c, kInner, 190.0f, 336.0f,
@@ -87,6 +88,7 @@ void Lines(Course& c) {
 }
 
 void Shallows(Course& c) {
+    c.CentreView(c.S(5) - 6.0f, c.S(5) + 2.0f);
     c.SwitchAt(5, 1, false);
     SteerGates(c, kInner, {{410, -5, -1}, {420, 0, 4}, {430, -3, 1}});
     c.r.To(0.0f, 436.0f).Up(c.S(6));
@@ -127,9 +129,7 @@ void Look(Course& c) {
     c.ColorsAt(7, {0.05f, 0.05f, 0.15f, 1.0f}, {0.8f, 0.85f, 1.0f, 1.0f});
     c.ZoomAt(1, 20.0f);
     c.ZoomBackAt(2);
-    c.ZoomAt(3, 21.0f);
     c.ZoomAt(4, 16.0f, 0.2f);
-    c.ZoomBackAt(5);
     c.ZoomAt(6, 21.0f);
     c.ZoomBackAt(7);
     c.PulseBars(3, 4);

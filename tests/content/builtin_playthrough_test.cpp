@@ -1,35 +1,24 @@
-// Every built-in level played to its finish line by its input script: the level's own scene
-// headless, frames of 1/60 s, and the script's presses, moves and releases given to the input
-// system at their frames, as the game's --input gives them. Nothing may kill the player.
+// Every built-in level played to its finish line by its input script (scripted_run.h): nothing
+// may kill the player, the level counts as complete, and the script holds a frame early or late
+// as well, as a player would be.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "builtin_levels.h"
-#include "content/level_scenes.h"
 #include "engine/game_object.h"
-#include "engine/input.h"
-#include "engine/physics.h"
-#include "engine/time.h"
-#include "levels/tilemap_manager.h"
 #include "play/in_game_manager.h"
 #include "play/player_controller.h"
+#include "scripted_run.h"
 #include "shell/pref_keys.h"
-#include "test_support/files.h"
-#include "test_support/frame_test.h"
 
 namespace vantorra::content {
 namespace {
 
-using engine::GameObject;
 using levels::RoutePoint;
-using levels::ScriptEvent;
-
-const std::string kLevelsFolder = std::string(VANTORRA_SOURCE_DIR) + "/assets/levels/";
 
 // Where the route has the player at height y, or NAN between the route's paths.
 float RouteX(const std::vector<RoutePoint>& route, float y) {
@@ -42,61 +31,28 @@ float RouteX(const std::vector<RoutePoint>& route, float y) {
     return NAN;
 }
 
-// A level's title and a shift of every event of its script by that many frames: the script holds
-// a frame early or late, as a player would be.
+// A level's title and a shift of every event of its script by that many frames.
 struct Play {
     std::string title;
     int shift;
 };
 
-class BuiltInPlaythrough : public test_support::FrameTest, public ::testing::WithParamInterface<Play> {
-   protected:
-    BuiltInPlaythrough() : FrameTest(1.0 / 60.0) {
-        engine::Physics2D::ResetSettings();
-        TilemapManager::ResetForTests();
-        keys::WriteFirstRunValues();
-        ReloadBuiltInLevels();
-        RegisterLevelScenes();
-    }
-    ~BuiltInPlaythrough() override {
-        TilemapManager::ResetForTests();
-        engine::Physics2D::ResetSettings();
-    }
-};
+class BuiltInPlaythrough : public ScriptedRun, public ::testing::WithParamInterface<Play> {};
 
 TEST_P(BuiltInPlaythrough, ItsScriptReachesTheFinishLine) {
     const std::string title = GetParam().title;
-    std::vector<ScriptEvent> script =
-        levels::ReadScript(test_support::ReadFile(kLevelsFolder + title + ".input"));
+    Start(title, GetParam().shift);
     ASSERT_FALSE(script.empty());
-    for (ScriptEvent& e : script) e.frame = std::max(0, e.frame + GetParam().shift);
-    const std::vector<RoutePoint> route = levels::FindRecipe(title).build().route.points;
-
-    world.LoadSceneNow(title);
-    GameObject* player = GameObject::Find("Player");
     ASSERT_NE(player, nullptr);
-    auto* pc = player->GetComponent<PlayerController>();
-    auto* gm = GameObject::Find("GameCanvas")->GetComponent<InGameManager>();
-    auto& input = engine::InputSystem::Current();
-    const float width = static_cast<float>(engine::Screen::width),
-                height = static_cast<float>(engine::Screen::height);
+    ASSERT_NE(gm, nullptr);
+    const std::vector<RoutePoint> route = levels::FindRecipe(title).build().route.points;
 
     // How far the player strays from the route, by mode (for the message when it dies).
     float worst[7] = {};
     float worstAt[7] = {};
-    size_t next = 0;
     const int limit = script.back().frame + 60 * 40;
-    int frame = 0;
-    for (; frame < limit && !gm->isGameFinished; ++frame) {
-        for (; next < script.size() && script[next].frame == frame; ++next) {
-            const ScriptEvent& e = script[next];
-            const engine::Vector2 at{e.x * width, (1.0f - e.y) * height};
-            if (e.kind == ScriptEvent::Kind::Press) input.Press(Now(), at);
-            if (e.kind == ScriptEvent::Kind::Move) input.Move(Now(), at);
-            if (e.kind == ScriptEvent::Kind::Release) input.Release(Now());
-        }
-        Frames(1);
-        if (!player->activeInHierarchy()) break;
+    while (frame < limit && !gm->isGameFinished && player->activeInHierarchy()) {
+        Step();
         const engine::Vector3 p = player->transform()->position();
         const float x = RouteX(route, p.y);
         const int mode = static_cast<int>(pc->controlMode);
