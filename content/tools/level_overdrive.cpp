@@ -226,7 +226,7 @@ void Scenery(Course& c) {
     Walls(b, p, kShaft, 30, 127);
     levels::Scenery(b, p, 0x4F766572u, kInner, -20, 615, 0.02f, tile_name::kDecoCircuit);
     // Speed lines beside the walls and a pulse of light along them.
-    for (int y = -6; y <= 605; y += 2) {
+    for (int y = -6; y <= 605; y += 4) {
         b.Put("Background 5", -kInner - 4, y, tile_name::kDecoChevron, {1.0f, 0.4f, 1.0f, 0.14f});
         b.Put("Background 5", kInner + 3, y, tile_name::kDecoChevron, {0.4f, 1.0f, 1.0f, 0.14f});
     }
