@@ -1,21 +1,24 @@
 // vantorra: the game.
-//   vantorra [--headless] [--scene NAME | --level TITLE | --play PATH.json] [--frames N] [--screenshot
-//   FILE.png]
+//   vantorra [--headless] [--scene NAME | --level TITLE | --play PATH.json | --edit NAME] [--frames N]
+//   [--screenshot FILE.png] [--input SCRIPT] [--record SCRIPT] [--until-end] [--state-hash]
 //   vantorra --help | --version
 // --level starts the built-in level of that title; --play starts a level file straight away (a
-// copy is played, so the player's own and imported levels stay as they are). Without any of the
-// three the game opens its first scene (the main menu, or the first built-in level while there is
+// copy is played, so the player's own and imported levels stay as they are); --edit opens the own
+// level NAME in the editor. Without any of these
+// the game opens its first scene (the main menu, or the first built-in level while there is
 // no menu).
 // Without --headless the game opens a window (540 x 960, resizable) with OpenGL and sound; with no
 // display to show it on, it says so and exits 1 (xvfb-run gives one). --headless runs the frames
 // with the null renderer and null audio. --screenshot renders offscreen (no display needed) with
-// frames of exactly 1/60 s and writes the last frame as a PNG.
+// frames of exactly 1/60 s and writes the last frame as a PNG. The scripted-run options (--input,
+// --record, --until-end, --state-hash) are described in scripted_run.h.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
 #include <string_view>
 
+#include "content/editor_scene.h"
 #include "content/level_scenes.h"
 #include "content/scenes.h"
 #include "content/services.h"
@@ -26,21 +29,28 @@
 #include "engine/render_system.h"
 #include "engine/window.h"
 #include "engine/world.h"
+#include "scripted_run.h"
 
 namespace {
+
+using vantorra::app::ScriptedRun;
+using vantorra::app::ScriptedRunOptions;
 
 struct Options {
     bool headless = false;
     std::string scene;
     std::string level;     // --level: a built-in level's title
     std::string playFile;  // --play: a level file
+    std::string editName;  // --edit: an own level
     long frames = -1;      // -1 = until quit
     std::string screenshot;
+    ScriptedRunOptions scripted;  // --input, --record, --until-end, --state-hash
 };
 
 constexpr const char* kUsage =
-    "usage: vantorra [--headless] [--scene NAME | --level TITLE | --play PATH.json] [--frames N]\n"
-    "                [--screenshot FILE.png]\n"
+    "usage: vantorra [--headless] [--scene NAME | --level TITLE | --play PATH.json | --edit NAME]\n"
+    "                [--frames N] [--screenshot FILE.png]\n"
+    "                [--input SCRIPT] [--record SCRIPT] [--until-end] [--state-hash]\n"
     "       vantorra --help | --version\n";
 
 constexpr const char* kHelp =
@@ -49,10 +59,18 @@ constexpr const char* kHelp =
     "  --scene NAME          start the scene NAME\n"
     "  --level TITLE         start the built-in level of that title\n"
     "  --play PATH.json      play a level file straight away (a copy of it)\n"
+    "  --edit NAME           open the own level NAME in the editor\n"
     "  --frames N            stop after N frames\n"
     "  --headless            run the frames without a window, renderer or sound (600 frames unless\n"
     "                        --frames says otherwise)\n"
     "  --screenshot FILE.png render offscreen (no display needed) and write the last frame as a PNG\n"
+    "  --input SCRIPT        play the touches and frame times of an input script (the window's own\n"
+    "                        mouse and touches are ignored); see docs/file-formats.md\n"
+    "  --record SCRIPT       write the run's touches to SCRIPT as an input script when it ends\n"
+    "  --until-end           stop when the level run ends and print 'result: complete 100.0%',\n"
+    "                        'result: dead P%' or 'result: running P%' (headless: at most 36000\n"
+    "                        frames unless --frames says otherwise)\n"
+    "  --state-hash          print 'state-hash: ' and the SHA-256 of the simulation's state at the end\n"
     "  --help                show this help\n"
     "  --version             show the version\n"
     "\n"
@@ -76,21 +94,24 @@ int NoDisplay() {
     return 1;
 }
 
-int RunHeadless(const Options& options) {
+int RunHeadless(const Options& options, ScriptedRun& scripted) {
     engine::World world(engine::WorldOptions{.headless = true});
     engine::CreateMediaSystems(world);
     world.LoadSceneNow(options.scene);
     engine::Log::Info("Running scene '" + options.scene + "' headless");
-    const double dt = 1.0 / 60.0;
-    for (long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
-        world.Step(dt);
-        if (engine::Application::quitRequested) break;
-        if (options.frames < 0 && frame > 600) break;  // headless without a count: ten seconds
+    scripted.Attach(world);
+    // Headless without a count: ten seconds, or until the run ends with --until-end.
+    const long frames = options.frames >= 0           ? options.frames
+                        : scripted.options().untilEnd ? vantorra::app::kUntilEndFrameLimit
+                                                      : 600;
+    for (long frame = 0; frame < frames; ++frame) {
+        world.Step(scripted.FrameTime(1.0 / 60.0));
+        if (engine::Application::quitRequested || !scripted.KeepRunning()) break;
     }
-    return 0;
+    return scripted.Finish();
 }
 
-int RunWindow(const Options& options) {
+int RunWindow(const Options& options, ScriptedRun& scripted) {
     const bool offscreen = !options.screenshot.empty();
     if (offscreen) engine::UseOffscreenDriverWithoutDisplay();
     engine::WindowOptions windowOptions;
@@ -119,7 +140,13 @@ int RunWindow(const Options& options) {
     run.frames = options.frames;
     run.screenshot = options.screenshot;
     run.fixedTimeStep = offscreen;
-    return engine::RunWindowed(world, *window, run);
+    scripted.Attach(world);
+    run.frameTime = [&scripted](double dt) { return scripted.FrameTime(dt); };
+    run.keepRunning = [&scripted] { return scripted.KeepRunning(); };
+    run.ignoreDevicePointers = scripted.drivesInput();
+    const int status = engine::RunWindowed(world, *window, run);
+    const int finished = scripted.Finish();
+    return status != 0 ? status : finished;
 }
 
 }  // namespace
@@ -150,6 +177,10 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v || !*v) return Usage("--play needs a level file");
             options.playFile = v;
+        } else if (arg == "--edit") {
+            const char* v = value();
+            if (!v || !*v) return Usage("--edit needs the name of an own level");
+            options.editName = v;
         } else if (arg == "--frames") {
             const char* v = value();
             char* end = nullptr;
@@ -159,13 +190,18 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v || !*v) return Usage("--screenshot needs a file name");
             options.screenshot = v;
+        } else if (ScriptedRunOptions::IsOption(arg)) {
+            const std::string error = options.scripted.Take(arg, value);
+            if (!error.empty()) return Usage(error.c_str());
         } else {
             return Usage(("unknown argument " + std::string(arg)).c_str());
         }
     }
     if (options.headless && !options.screenshot.empty())
         return Usage("--screenshot needs the renderer: drop --headless");
-    if (!options.screenshot.empty() && options.frames < 0) options.frames = 1;
+    // A screenshot is of the first frame, or with --until-end of the run's last.
+    if (!options.screenshot.empty() && options.frames < 0)
+        options.frames = options.scripted.untilEnd ? vantorra::app::kUntilEndFrameLimit : 1;
     if (options.frames == 0 && !options.screenshot.empty())
         return Usage("--screenshot needs at least one frame");
     if (!options.headless && options.screenshot.empty() && !engine::HasDisplay()) return NoDisplay();
@@ -173,8 +209,10 @@ int main(int argc, char** argv) {
     engine::Log::OpenFile(engine::paths::PersistentDataPath() + "vantorra.log");
     vantorra::content::RegisterScenes();
     vantorra::content::InstallPlatformServices();
-    if (!options.scene.empty() + !options.level.empty() + !options.playFile.empty() > 1)
-        return Usage("--scene, --level and --play choose the same thing: give one of them");
+    if (!options.scene.empty() + !options.level.empty() + !options.playFile.empty() +
+            !options.editName.empty() >
+        1)
+        return Usage("--scene, --level, --play and --edit choose the same thing: give one of them");
     if (!options.level.empty()) {
         if (!vantorra::content::FindBuiltInLevel(options.level)) {
             std::string titles;
@@ -194,12 +232,25 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    if (!options.editName.empty()) {
+        try {
+            options.scene = vantorra::content::PrepareEditLevel(options.editName);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "vantorra: %s\n", e.what());
+            return 1;
+        }
+    }
     if (options.scene.empty()) options.scene = vantorra::content::StartSceneName();
     if (!engine::SceneManager::Exists(options.scene)) {
         std::fprintf(stderr, "vantorra: no scene named '%s'\n", options.scene.c_str());
         return 1;
     }
-    int status = options.headless ? RunHeadless(options) : RunWindow(options);
+    ScriptedRun scripted(options.scripted);
+    if (const std::string error = scripted.Prepare(); !error.empty()) {
+        std::fprintf(stderr, "vantorra: %s\n", error.c_str());
+        return 1;
+    }
+    int status = options.headless ? RunHeadless(options, scripted) : RunWindow(options, scripted);
     engine::Log::Info("Exiting");
     return status;
 }

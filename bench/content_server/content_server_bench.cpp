@@ -29,13 +29,13 @@
 #include <thread>
 #include <vector>
 
+#include "engine/sha256.h"
 #include "levels/level_file.h"
 #include "online/level_info.h"
 #include "online/protocol.h"
 #include "server/content_server.h"
 #include "server/content_store.h"
 #include "server/identifiers.h"
-#include "server/sha256.h"
 
 namespace {
 
@@ -198,7 +198,7 @@ struct Service {
         std::vector<std::string> players;
         for (int p = 0; p < 100; ++p) {
             players.push_back(server::NewUuid());
-            store.CreatePlayer(players.back(), server::Sha256Hex(p == 0 ? token : server::NewSessionToken()),
+            store.CreatePlayer(players.back(), engine::Sha256Hex(p == 0 ? token : server::NewSessionToken()),
                                "now");
         }
         // A level file of exactly 200 KiB: an empty level with a long comment.
@@ -215,7 +215,7 @@ struct Service {
         item.isPublic = true;
         item.tagIds = {config.levelTagId};
         item.data = level200KiB;
-        item.etag = server::Sha256Hex(item.data);
+        item.etag = engine::Sha256Hex(item.data);
         store.CreateItem(item);
         for (int i = 0; i < 10000; ++i) {
             LevelInfo info;
@@ -233,7 +233,7 @@ struct Service {
             item.creatorId = players[static_cast<std::size_t>(i % 100)];
             item.tagIds = {config.levelInfoTagId};
             item.data = WriteLevelInfoJson(info);
-            item.etag = server::Sha256Hex(item.data);
+            item.etag = engine::Sha256Hex(item.data);
             store.CreateItem(item);
             infoIds.push_back(item.id);
         }
@@ -342,7 +342,7 @@ void BM_StoreListingPage15(benchmark::State& state) {
 
 void BM_StoreFindPlayer(benchmark::State& state) {
     Service& service = TheService();
-    const std::string hash = server::Sha256Hex(service.token);
+    const std::string hash = engine::Sha256Hex(service.token);
     for (auto _ : state) benchmark::DoNotOptimize(service.server->store().FindPlayerByToken(hash));
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "engine/log.h"
@@ -107,6 +108,16 @@ std::string AudioClipPath(std::string_view name) {
         if (clip.name == name) return clip.path;
     }
     return {};
+}
+
+engine::AudioClipRef LoadAudioClip(const std::string& name) {
+    static std::map<std::string, engine::AudioClipRef> loaded;
+    auto it = loaded.find(name);
+    if (it != loaded.end()) return it->second;
+    const std::string path = AudioClipPath(name);
+    engine::AudioClipRef clip = path.empty() ? nullptr : engine::AudioClip::Load(path, name);
+    loaded[name] = clip;
+    return clip;
 }
 
 }  // namespace vantorra::content

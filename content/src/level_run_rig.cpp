@@ -66,16 +66,7 @@ constexpr Color kDefaultBaseColor{0.05f, 0.03f, 0.12f, 1.0f};
 // background colour).
 constexpr float kParallaxHeight = 1600.0f;
 
-// Music and sounds load once per process: scenes are rebuilt at every replay.
-engine::AudioClipRef Clip(const std::string& name) {
-    static std::map<std::string, engine::AudioClipRef> loaded;
-    auto it = loaded.find(name);
-    if (it != loaded.end()) return it->second;
-    const std::string path = AudioClipPath(name);
-    engine::AudioClipRef clip = path.empty() ? nullptr : engine::AudioClip::Load(path, name);
-    loaded[name] = clip;
-    return clip;
-}
+engine::AudioClipRef Clip(const std::string& name) { return LoadAudioClip(name); }
 
 GameObject* SpriteObject(const std::string& name, engine::Transform* parent, const char* art, Vector2 size,
                          Color color, int order) {

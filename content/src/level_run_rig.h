@@ -33,6 +33,8 @@ inline constexpr const char* kCompleteHomeBtn = "CompleteHomeBtn";
 inline constexpr const char* kAreYouSurePnl = "AreYouSurePnl";
 inline constexpr const char* kYesBtn = "YesBtn";
 inline constexpr const char* kNoBtn = "NoBtn";
+inline constexpr const char* kNoLevelPnl = "NoLevelPnl";
+inline constexpr const char* kNoLevelMenuBtn = "NoLevelMenuBtn";
 
 // What kind of level the rig plays.
 struct RunKind {

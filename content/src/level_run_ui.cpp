@@ -1,6 +1,7 @@
 // "GameCanvas" of the level scenes: the run controller, the pause button and attempt counter, the
 // pause panel with its three variants, the game-over, completion and confirmation panels, the
-// camera unfreezer, the death fade image and the ending sequence.
+// camera unfreezer, the death fade image, the ending sequence and the panel that says there is no
+// level to play.
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "engine/ui.h"
 #include "level_run_rig.h"
 #include "play/in_game_manager.h"
+#include "ui_parts.h"
 
 namespace vantorra::content::level_run {
 
@@ -19,88 +21,7 @@ using engine::Vector2;
 
 namespace {
 
-// The look of the run's panels: dark glass with neon text.
-constexpr Color kPanelColor{0.02f, 0.01f, 0.06f, 0.82f};
-constexpr Color kButtonColor{0.16f, 0.12f, 0.34f, 1.0f};
-constexpr Color kTextColor{0.92f, 0.95f, 1.0f, 1.0f};
-constexpr Color kAccent{0.35f, 0.95f, 1.0f, 1.0f};
-constexpr Color kGold{1.0f, 0.82f, 0.3f, 1.0f};
-constexpr Color kDeathRed{1.0f, 0.3f, 0.4f, 1.0f};
-constexpr Vector2 kButtonSize{560.0f, 150.0f};
-constexpr float kRowStep = 185.0f;
-constexpr float kFirstRowY = 200.0f;  // row 0 of a panel's buttons; later rows below it
-
-engine::SpriteRef Art(const char* key) { return engine::MakeSprite(key, key); }
-
-engine::RectTransform* Rect(GameObject* go) {
-    auto* rt = go->GetComponent<engine::RectTransform>();
-    return rt ? rt : go->AddComponent<engine::RectTransform>();
-}
-
-// A child with a rectangle anchored at one point of the parent.
-GameObject* Box(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 size,
-                Vector2 position = {}) {
-    GameObject* go = GameObject::Create(name, parent->transform());
-    engine::RectTransform* rt = Rect(go);
-    rt->anchorMin = rt->anchorMax = anchor;
-    rt->sizeDelta = size;
-    rt->anchoredPosition = position;
-    return go;
-}
-
-// A child stretched over the whole parent.
-GameObject* Stretched(const std::string& name, GameObject* parent) {
-    GameObject* go = GameObject::Create(name, parent->transform());
-    Rect(go)->Stretch();
-    return go;
-}
-
-engine::Text* Label(const std::string& name, GameObject* parent, const std::string& text, float size,
-                    Color color, Vector2 anchor, Vector2 box, Vector2 position = {}) {
-    auto* label = Box(name, parent, anchor, box, position)->AddComponent<engine::Text>();
-    label->text = text;
-    label->fontSize = size;
-    label->color = color;
-    label->alignment = engine::TextAnchor::MiddleCenter;
-    label->horizontalOverflow = engine::HorizontalWrapMode::Overflow;
-    return label;
-}
-
-engine::Image* Picture(GameObject* go, const char* art, Color color) {
-    auto* image = go->AddComponent<engine::Image>();
-    if (art) image->sprite = Art(art);
-    image->color = color;
-    return image;
-}
-
-// A full-screen panel that swallows the taps that reach it.
-GameObject* Panel(const std::string& name, GameObject* parent) {
-    GameObject* panel = Stretched(name, parent);
-    Picture(panel, nullptr, kPanelColor);
-    return panel;
-}
-
-// A button with an icon and a caption in row `row` of its panel (0 the top row).
-engine::Button* MakeButton(const std::string& name, GameObject* parent, const char* icon,
-                           const std::string& caption, float row, Vector2 size = kButtonSize) {
-    GameObject* go = Box(name, parent, {0.5f, 0.5f}, size, {0.0f, kFirstRowY - row * kRowStep});
-    engine::Image* face = Picture(go, "button", kButtonColor);
-    face->type = engine::Image::Type::Sliced;
-    auto* button = go->AddComponent<engine::Button>();
-    button->targetGraphic = face;
-    if (icon) {
-        auto* picture =
-            Picture(Box(name + "Icon", go, {0.0f, 0.5f}, {100.0f, 100.0f}, {85.0f, 0.0f}), icon, kAccent);
-        picture->raycastTarget = false;
-    }
-    engine::Text* label = Label(name + "Label", go, caption, 54.0f, kTextColor, {0.5f, 0.5f},
-                                {size.x - 200.0f, size.y}, {60.0f, 0.0f});
-    // Long captions shrink to fit beside the icon.
-    label->horizontalOverflow = engine::HorizontalWrapMode::Wrap;
-    label->resizeTextForBestFit = true;
-    label->resizeTextMinSize = 30.0f;
-    return button;
-}
+using namespace ui_parts;
 
 // The percentage and bar of the game-over and completion panels.
 struct ProgressDisplay {
@@ -308,6 +229,20 @@ InGameManager* BuildGameCanvas() {
     MakeButton(kNoBtn, sure, "icon_close", "NO", 2.0f)->onClick.AddListener(gm, &InGameManager::CloseHomeBtn);
     gm->AreYouSurePnl = sure;
     sure->SetActive(false);
+
+    // ---- no level to play: a custom or imported level scene started without the carrier
+    GameObject* noLevel = Panel(kNoLevelPnl, root);
+    Label("NoLevelTitle", noLevel, "NO LEVEL TO PLAY", 104.0f, kAccent, {0.5f, 0.5f}, {1000.0f, 200.0f},
+          {0.0f, 520.0f});
+    engine::Text* why = Label("NoLevelTxt", noLevel,
+                              "This level was opened without the menu, so no level was chosen. "
+                              "Go back to the menu and pick one there.",
+                              50.0f, kTextColor, {0.5f, 0.5f}, {860.0f, 240.0f}, {0.0f, 320.0f});
+    why->horizontalOverflow = engine::HorizontalWrapMode::Wrap;
+    MakeButton(kNoLevelMenuBtn, noLevel, "icon_home", "MENU", 1.0f)
+        ->onClick.AddListener(gm, &InGameManager::BackFromMissingLevel);
+    gm->NoLevelPnl = noLevel;
+    noLevel->SetActive(false);
     return gm;
 }
 

@@ -1,5 +1,7 @@
 #include "content/scenes.h"
 
+#include "content/editor_scene.h"
+#include "content/infinite_scene.h"
 #include "content/level_scenes.h"
 #include "engine/game_object.h"
 #include "engine/world.h"
@@ -10,6 +12,8 @@ void RegisterScenes() {
     // An empty scene with a camera-less root, for smoke runs of the program.
     engine::SceneManager::Register("Placeholder", [] { engine::GameObject::Create("Placeholder"); });
     RegisterLevelScenes();
+    RegisterInfinityScene();
+    RegisterEditorScene();
 }
 
 std::string StartSceneName() {

@@ -1,8 +1,7 @@
 // The camera and screen effects of the run: the operations the player, the contacts and practice
 // start them with (shake, pulse, death fade, camera freezes, re-centring, zoom, rotation, colour
 // change, the audio fade-out, the ending sequence), and their part of the frame loop: camera
-// framing and freezes, zoom and rotation, shake, colour, pulse, death fade and the clean-up of
-// portals that lost their exit.
+// framing and freezes, zoom and rotation, shake, colour, pulse and death fade.
 #include <cmath>
 #include <optional>
 
@@ -12,8 +11,6 @@
 #include "engine/render.h"
 #include "engine/time.h"
 #include "engine/ui.h"
-#include "engine/world.h"
-#include "levels/trigger_settings.h"
 #include "play/in_game_manager.h"
 #include "play/player_controller.h"
 #include "run_helpers.h"
@@ -281,17 +278,6 @@ void InGameManager::UpdateColorChange(float dt) {
     }
     if (engine::PostProcessVolume* v = bloom.get()) v->bloom.tint = Toward(v->bloom.tint, tintColor, f);
     if (AdvanceProgress(t, f, kEffectEnd)) changeColor = false;
-}
-
-void InGameManager::CleanUpPortals() {
-    // A portal whose exit is gone (the editor removed it) takes its whole pair with it.
-    for (Portal* portal : engine::World::Current().FindObjectsOfType<Portal>()) {
-        if (portal->endPortal) continue;
-        // The settings sit on the first child of the placed object; never take the holder along.
-        engine::Transform* parent = portal->transform()->parent();
-        const bool ownObject = !parent || parent->gameObject()->name == "StuffHolder";
-        engine::Destroy(ownObject ? portal->gameObject() : parent->gameObject());
-    }
 }
 
 }  // namespace vantorra

@@ -36,9 +36,15 @@ void InGameManager::Awake() {
         main->renderPostProcessing = keys::Get(keys::PostProcess) != 0;
 }
 
-void InGameManager::Start() { StartRun(); }
+void InGameManager::Start() {
+    if (levelMissing_)
+        ShowLevelMissing();
+    else
+        StartRun();
+}
 
 void InGameManager::Update() {
+    if (levelMissing_) return;
     const float dt = Time::deltaTime;
     // 1. and 2.
     if (engine::Camera* second = secondCam.get())
@@ -60,10 +66,9 @@ void InGameManager::Update() {
     UpdateAttemptsAndProgress();
     // 7. Shake, colour change, pulse and the death fade.
     UpdateScreenEffects(dt);
-    // 8. and 9. The completion and game-over panels; portals that lost their exit.
+    // 8. and 9. The completion and game-over panels. (A portal that lost its exit removes itself.)
     UpdateCompletionPanel();
     UpdateGameOverPanel();
-    CleanUpPortals();
 }
 
 // ---------------------------------------------------------------- shared by the files

@@ -103,6 +103,15 @@ void InGameManager::actuallyReturnToMenu() {
         if (!attemptsKey_.empty()) keys::Set(keys::LvlAttempts, attemptsKey_, totalAttempts + 1);
         RefreshLevelList();
     }
+    LoadMainMenu();
+    PlayInterAd();
+    SetActive(PauseBtn, false);
+    gameStartSpeed = 1.0f;
+}
+
+void InGameManager::BackFromMissingLevel() { LoadMainMenu(); }
+
+void InGameManager::LoadMainMenu() {
     if (engine::SceneManager::Exists(kMainMenuScene)) {
         engine::SceneManager::LoadScene(kMainMenuScene);
         if (CanvasPreserver* carrier = CanvasPreserver::Find())
@@ -111,9 +120,17 @@ void InGameManager::actuallyReturnToMenu() {
         // A game started straight into a level has no menu to return to: the button ends it.
         engine::Application::Quit();
     }
-    PlayInterAd();
-    SetActive(PauseBtn, false);
-    gameStartSpeed = 1.0f;
+}
+
+void InGameManager::ShowLevelMissing() {
+    // Nothing of a run: the player does not set off, no music starts, nothing is counted or
+    // stored; the panel says why and leads back to the menu.
+    SetActive(player, false);
+    hasMusic = false;
+    playSong = false;
+    isNotPaused = false;
+    SetAllActive({PauseBtn, PausedPnl, OverPnl, CompletePnl, AreYouSurePnl, UICamUnfreezer}, false);
+    SetActive(NoLevelPnl, true);
 }
 
 void InGameManager::pauseGameBtn() { practicePauseBtn(PausedPnl.get()); }

@@ -71,8 +71,10 @@ void InGameManager::BuildLevelFromFile() {
 
     CanvasPreserver* carrier = canvasPreserver.get();
     if (!carrier) {
-        // The carrier holds the level's name: without it there is no level to build.
+        // The carrier holds the level's name: without it there is no level to build, and the run
+        // is not started (scene start shows why instead).
         engine::Log::Error("No level to build: the scene carrier \"CanvasHolder\" is missing");
+        levelMissing_ = true;
         return;
     }
     std::vector<engine::Tilemap*> layers = engine::World::Current().FindObjectsOfType<engine::Tilemap>(true);

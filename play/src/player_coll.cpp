@@ -27,17 +27,6 @@ void SpawnEffect(const engine::Ref<GameObject>& effect, Vector3 at) {
         engine::Destroy(engine::Instantiate(original, at, 0.0f), kEffectLifetime);
 }
 
-// The placed level object a trigger collider belongs to: the collider's object, or its ancestor
-// directly under the object holder "StuffHolder" (templates keep their trigger on a child).
-GameObject* PlacedObjectOf(GameObject* touched) {
-    GameObject* object = touched;
-    for (engine::Transform* up = object->transform()->parent(); up; up = up->parent()) {
-        if (up->gameObject()->name == "StuffHolder") break;
-        object = up->gameObject();
-    }
-    return object;
-}
-
 // A settings component the templates always carry on the trigger's object; a hand-made object
 // without it is skipped with a warning instead of failing.
 template <class T>
@@ -86,8 +75,10 @@ void PlayerColl::OnTriggerEnter2D(engine::Collider2D* other) {
     if (touched.CompareTag("Mode4Booster")) {
         SpawnEffect(player->CeeParticleEffect, at);
         player->mode4Boosters = !player->mode4Boosters;
-        // In test play the booster stays, so that the editor's level is unchanged.
-        if (!gm || !gm->isTestPlay) engine::Destroy(PlacedObjectOf(&touched));
+        // The booster object itself is used up, and nothing above it: a template's booster is the
+        // child that carries the trigger. In test play it stays, so that the editor's level is
+        // unchanged.
+        if (!gm || !gm->isTestPlay) engine::Destroy(&touched);
     }
     if (touched.CompareTag("Pulser") && gm) gm->PulseScreen();
 }

@@ -13,10 +13,10 @@
 #include <memory>
 
 #include "access_log.h"
+#include "engine/sha256.h"
 #include "request_parsing.h"
 #include "server/identifiers.h"
 #include "server/session_cache.h"
-#include "server/sha256.h"
 #include "server/text.h"
 #include "validation.h"
 
@@ -283,7 +283,7 @@ struct ContentServer::Impl {
     }
 
     std::optional<std::string> FindPlayer(std::string_view token) {
-        const std::string tokenHash = Sha256Hex(token);
+        const std::string tokenHash = engine::Sha256Hex(token);
         if (std::optional<std::string> known = sessions.Find(tokenHash)) return known;
         std::optional<std::string> found = store->FindPlayerByToken(tokenHash);
         if (found) sessions.Remember(tokenHash, *found);
@@ -316,7 +316,8 @@ struct ContentServer::Impl {
         }
         const std::string playerId = NewUuid();
         const std::string token = NewSessionToken();
-        store->CreatePlayer(playerId, Sha256Hex(token), FormatRfc3339(std::chrono::system_clock::now()));
+        store->CreatePlayer(playerId, engine::Sha256Hex(token),
+                            FormatRfc3339(std::chrono::system_clock::now()));
         tPlayerId = playerId;
         SendJson(res, 200, protocol::WriteSignIn({playerId, token}));
         return std::nullopt;
@@ -530,7 +531,7 @@ struct ContentServer::Impl {
         item.id = NewUuid();
         item.creatorId = playerId;
         item.createdAt = FormatRfc3339(std::chrono::system_clock::now());
-        item.etag = Sha256Hex(*data);
+        item.etag = engine::Sha256Hex(*data);
         item.data = std::move(*data);
         store->CreateItem(item);
 

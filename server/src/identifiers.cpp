@@ -8,7 +8,7 @@
 #include <ctime>
 #include <system_error>
 
-#include "server/sha256.h"
+#include "engine/sha256.h"
 
 namespace vantorra::server {
 
@@ -27,7 +27,7 @@ void FillSecureRandom(std::uint8_t* bytes, std::size_t count) {
 std::string NewSessionToken() {
     std::array<std::uint8_t, 32> bytes{};
     FillSecureRandom(bytes.data(), bytes.size());
-    return ToHex(bytes.data(), bytes.size());
+    return engine::ToHex(bytes.data(), bytes.size());
 }
 
 std::string NewUuid() {
@@ -35,7 +35,7 @@ std::string NewUuid() {
     FillSecureRandom(bytes.data(), bytes.size());
     bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0f) | 0x40);  // version 4
     bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3f) | 0x80);  // RFC 4122 variant
-    const std::string hex = ToHex(bytes.data(), bytes.size());
+    const std::string hex = engine::ToHex(bytes.data(), bytes.size());
     return hex.substr(0, 8) + '-' + hex.substr(8, 4) + '-' + hex.substr(12, 4) + '-' + hex.substr(16, 4) +
            '-' + hex.substr(20, 12);
 }

@@ -119,6 +119,10 @@ TEST_P(TemplateContactTest, PlayerMeetsTheFirstChildByTagAndLayer) {
     EXPECT_EQ(first->tag, design.tag);
     EXPECT_EQ(first->layer, design.physicsLayer);
     EXPECT_EQ(first->transform()->localPosition(), Vector3{});  // freeze targets start at the object
+    // A portal always has its exit (the reader and the editor give it one); without it, it would
+    // remove itself. The exit is put far off the probe's way.
+    if (auto* portal = first->GetComponent<Portal>())
+        portal->endPortal = world.Instantiate(templates.endPortalTemplate.get(), {50.0f, 0.0f, 0.0f}, 0.0f);
 
     // Trigger objects are bands: the player meets them wherever it crosses the view.
     const float x = design.contact == ObjectContact::Trigger ? 9.0f : 0.0f;
@@ -217,6 +221,7 @@ TEST_F(SpecialTemplatesTest, PortalIsSolidAndItsExitAndTheFinishLineAreTriggers)
 
     GameObject* exit = world.Instantiate(templates.endPortalTemplate.get(), {0.0f, 4.0f, 0.0f}, 0.0f);
     EXPECT_EQ(exit->name, "PortalEnd(Clone)");
+    settings->endPortal = exit;  // without its exit the portal would remove itself
     GameObject* finish = world.Instantiate(templates.finishLineTemplate.get(), {0.0f, 8.0f, 0.0f}, 0.0f);
     EXPECT_EQ(finish->tag, "FinishLine");
     EXPECT_EQ(engine::GameObject::FindWithTag("FinishLine"), finish);

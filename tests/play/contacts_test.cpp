@@ -187,12 +187,53 @@ TEST_F(Contacts, ColourChangersStartNoLerpInPractice) {
     }
 }
 
-TEST_F(Contacts, ABoosterTogglesTheBoostersAndIsUsedUp) {
-    PlayWith([](LevelData& level) { AddObject(level, tpl::kMode4Booster, 0.0f, 4.0f); });
-    ASSERT_EQ(gm->allStuff.size(), 1u);
-    ASSERT_GE(FramesUntil([&] { return pc->mode4Boosters; }, 400), 0);
-    Frames(1);
-    EXPECT_FALSE(gm->allStuff[0]) << "outside test play the booster disappears";
+// A booster passed toggles the boosters and is used up: the booster object itself goes, and
+// nothing around it, wherever it sits in the scene. In test play it stays.
+TEST_F(Contacts, ABoosterTogglesTheBoostersAndOnlyTheBoosterIsUsedUp) {
+    struct Case {
+        const char* where;
+        bool placedByTheLevel;  // from the level file, under the object holder; else inside "LevelPiece"
+        bool testPlay;
+    };
+    for (const Case& c :
+         {Case{"placed by the level", true, false}, Case{"inside other scene content", false, false},
+          Case{"in test play", true, true}}) {
+        SCOPED_TRACE(c.where);
+        PlayWith([&](LevelData& level) {
+            if (c.placedByTheLevel) AddObject(level, tpl::kMode4Booster, 0.0f, 4.0f);
+            AddObject(level, tpl::kPulser, 0.0f, 60.0f);
+        });
+        gm->isTestPlay = c.testPlay;
+        GameObject* piece = nullptr;
+        GameObject* platform = nullptr;
+        if (!c.placedByTheLevel) {
+            // A hand-made level part: a booster beside a platform under one scene object.
+            piece = world.CreateGameObject("LevelPiece");
+            platform = world.CreateGameObject("PiecePlatform", piece->transform());
+            platform->transform()->SetPosition({4.0f, 30.0f, 0.0f});
+            const GameObject* booster = nullptr;
+            for (const vantorra::ObjBase& entry : gm->objectBaseObjects)
+                if (entry.name == tpl::kMode4Booster) booster = entry.objTemplate.get();
+            ASSERT_NE(booster, nullptr);
+            engine::Instantiate(booster, {0.0f, 4.0f, 0.0f}, 0.0f, piece->transform());
+        }
+        GameObject* touched = GameObject::FindWithTag("Mode4Booster");
+        ASSERT_NE(touched, nullptr);
+        const engine::Ref<GameObject> booster(touched);
+        const engine::Ref<GameObject> boosterParent(touched->transform()->parent()->gameObject());
+
+        ASSERT_GE(FramesUntil([&] { return pc->mode4Boosters; }, 400), 0);
+        Frames(1);
+        EXPECT_EQ(static_cast<bool>(booster), c.testPlay) << "outside test play the booster disappears";
+        EXPECT_TRUE(boosterParent) << "the object that holds the booster stays";
+        EXPECT_NE(GameObject::Find("StuffHolder"), nullptr);
+        EXPECT_NE(GameObject::FindWithTag("Pulser"), nullptr) << "other placed objects stay";
+        EXPECT_NE(GameObject::Find("Player"), nullptr);
+        if (!c.placedByTheLevel) {
+            EXPECT_NE(GameObject::Find("LevelPiece"), nullptr);
+            EXPECT_NE(GameObject::Find("PiecePlatform"), nullptr);
+        }
+    }
 }
 
 // ---------------------------------------------------------------- the infinite-mode runner

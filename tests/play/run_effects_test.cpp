@@ -168,6 +168,47 @@ TEST_F(RunEffects, APortalWithoutItsExitTakesItsPairAlong) {
     EXPECT_EQ(GameObject::Find("PortalPair"), nullptr);
 }
 
+// The portal removes itself: a scene with portals and no run controller cleans them up too.
+class PortalCleanUp : public test_support::FrameTest {};
+
+TEST_F(PortalCleanUp, APortalWhoseExitIsGoneRemovesItsPairWithoutARunController) {
+    struct Case {
+        const char* parent;  // the object the portal sits under, or nullptr for the top level
+        bool exitRemoved;
+        const char* gone;  // the object that is removed with it, or nullptr
+    };
+    for (const Case& c : {Case{"PortalPair", true, "PortalPair"}, Case{"StuffHolder", true, "Start"},
+                          Case{nullptr, true, "Start"}, Case{"PortalPair", false, nullptr}}) {
+        SCOPED_TRACE(std::string(c.parent ? c.parent : "top level") +
+                     (c.exitRemoved ? ", exit removed" : ""));
+        GameObject* parent = c.parent ? world.CreateGameObject(c.parent) : nullptr;
+        GameObject* neighbour = world.CreateGameObject("Neighbour", parent ? parent->transform() : nullptr);
+        GameObject* start = world.CreateGameObject("Start", parent ? parent->transform() : nullptr);
+        GameObject* exit = world.CreateGameObject("Exit");
+        start->AddComponent<vantorra::Portal>()->endPortal = exit;
+        const std::vector<engine::Ref<GameObject>> leftOver = {
+            engine::Ref<GameObject>(parent), engine::Ref<GameObject>(neighbour),
+            engine::Ref<GameObject>(start), engine::Ref<GameObject>(exit)};
+        Frames(2);
+        ASSERT_NE(GameObject::Find("Start"), nullptr) << "a portal with its exit stays";
+        if (c.exitRemoved) engine::Destroy(exit);
+        Frames(2);
+        if (c.gone) {
+            EXPECT_EQ(GameObject::Find(c.gone), nullptr);
+        }
+        EXPECT_EQ(GameObject::Find("Start") != nullptr, !c.exitRemoved);
+        if (c.gone && std::string(c.gone) == "Start") {
+            EXPECT_NE(GameObject::Find("Neighbour"), nullptr) << "the object above the portal stays";
+            if (c.parent) {
+                EXPECT_NE(GameObject::Find(c.parent), nullptr);
+            }
+        }
+        for (const engine::Ref<GameObject>& left : leftOver)
+            if (GameObject* go = left.get()) engine::Destroy(go);
+        Frames(1);
+    }
+}
+
 TEST_F(RunEffects, TheEndingSequenceShowsAndTheFadeOutLowersTheMusic) {
     gm->EndingSequenceInit();
     EXPECT_TRUE(Shown("FinishingSeq"));

@@ -9,9 +9,11 @@
 #include "content/level_scenes.h"
 #include "content/scenes.h"
 #include "content/tile_catalogue.h"
+#include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/paths.h"
 #include "engine/tilemap.h"
+#include "engine/time.h"
 #include "levels/level_file.h"
 #include "levels/level_file_error.h"
 #include "levels/level_store.h"
@@ -201,6 +203,44 @@ TEST_F(RunLevels, AFileThatIsNoPlayableLevelIsRefusedWithAClearError) {
     const std::string empty = WriteElsewhere("empty.json", "{}");
     EXPECT_NE(ErrorOf(empty).find("cannot be a file name"), std::string::npos) << ErrorOf(empty);
     EXPECT_FALSE(std::filesystem::exists(engine::paths::TemporaryCachePath() + "PlayedLevelFile/up.json"));
+}
+
+// Without the carrier there is no chosen level: the scene says so and offers the way back, and
+// nothing of a run happens (no movement, no music, nothing stored), whatever lies in the folders.
+TEST_F(RunLevels, ACustomOrImportedLevelWithoutACarrierDoesNotStartAndSaysWhy) {
+    namespace keys = vantorra::keys;
+    for (const char* scene : {content::kCustomLevelScene, content::kImportedLevelScene}) {
+        SCOPED_TRACE(scene);
+        const LevelData level = MakeLevel("Waiting", 100.0f);
+        WriteLevel(level);
+        WriteLevel(level, true);
+        keys::Set(keys::inLevelCounter, 3);
+        ASSERT_EQ(vantorra::CanvasPreserver::Find(), nullptr);
+        Load(scene);
+        EXPECT_TRUE(Shown("NoLevelPnl"));
+        EXPECT_EQ(Text("NoLevelTitle"), "NO LEVEL TO PLAY");
+        EXPECT_NE(Text("NoLevelTxt").find("menu"), std::string::npos) << Text("NoLevelTxt");
+        EXPECT_FALSE(Shown("PauseBtn"));
+        EXPECT_FALSE(Shown("PausedPnl"));
+
+        const engine::Vector3 start = PlayerPosition();
+        Frames(150);
+        EXPECT_EQ(PlayerPosition(), start) << "the player does not set off";
+        EXPECT_FALSE(gm->isGameOver);
+        EXPECT_FALSE(gm->isGameFinished);
+        engine::AudioSource* music = audio ? audio->SourceOf("GameMusic") : nullptr;
+        EXPECT_TRUE(!music || !music->isPlaying()) << "no music starts";
+        EXPECT_TRUE(gm->attemptsKey().empty());
+
+        engine::Application::quitRequested = false;
+        ASSERT_TRUE(Click("NoLevelMenuBtn"));
+        // The game has no menu scene yet: the way back ends the program, as the run's own menu
+        // button does; nothing was counted.
+        EXPECT_TRUE(engine::Application::quitRequested);
+        engine::Application::quitRequested = false;
+        EXPECT_EQ(keys::Get(keys::inLevelCounter), 3);
+        Frames(1);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The demo level drawn by the real renderer (offscreen, no display needed) at three moments: the
-// start, during a zoom and colour change, and the completion panel. The pictures are written to
+// start, during a zoom and colour change, and the completion panel; and a custom level scene
+// started without the carrier, which shows why no level runs. The pictures are written to
 // <build>/screenshots/ for a look by eye; the checks here are what must hold in them.
 //
 // The simulation runs with the null renderer; the OpenGL renderer is put in only for the frames
@@ -7,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,50 +26,9 @@ namespace {
 
 using test_support::Pixels;
 
-// Mean brightness of a box given in fractions of the picture.
-float Brightness(const Pixels& picture, float x0, float y0, float x1, float y1) {
-    double sum = 0.0;
-    int n = 0;
-    for (int y = static_cast<int>(y0 * picture.height); y < static_cast<int>(y1 * picture.height); ++y)
-        for (int x = static_cast<int>(x0 * picture.width); x < static_cast<int>(x1 * picture.width); ++x, ++n)
-            sum += picture.Brightness(x, y);
-    return n ? static_cast<float>(sum / n) : 0.0f;
-}
-
-// How many distinct colours (quantised) it has: a drawn level has many, a blank frame one.
-size_t Variety(const Pixels& picture) {
-    std::vector<bool> seen(4096, false);
-    size_t count = 0;
-    for (size_t i = 0; i + 3 < picture.rgba.size(); i += 4) {
-        const size_t key =
-            (picture.rgba[i] >> 4) << 8 | (picture.rgba[i + 1] >> 4) << 4 | (picture.rgba[i + 2] >> 4);
-        if (!seen[key]) seen[key] = true, ++count;
-    }
-    return count;
-}
-
 // The run scene in a portrait window of the game's size.
 class RunScreenshots : public test_support::GlFixture<RunScene, 540, 960> {
    protected:
-    void SetUp() override {
-        GlFixture::SetUp();
-        if (IsSkipped()) return;
-        std::filesystem::create_directories(Folder());
-    }
-
-    static std::string Folder() { return std::string(VANTORRA_BINARY_DIR) + "/screenshots/"; }
-
-    // Draws the current state with the real renderer and writes `name`.png.
-    Pixels Shoot(const std::string& name) {
-        engine::RenderSystem* renderer = UseGlRenderer();
-        if (!renderer) return {};
-        // A few frames so trails and particles have something to show.
-        for (int i = 0; i < 6; ++i) world.Step(1.0 / 60.0);
-        EXPECT_TRUE(renderer->SaveScreenshot(Folder() + name + ".png"));
-        Pixels picture = test_support::ReadPixels(*renderer);
-        UseNullRenderer();
-        return picture;
-    }
     void Seconds(double s) { world.StepSeconds(s, 1.0 / 60.0); }
 };
 
@@ -80,7 +39,7 @@ TEST_F(RunScreenshots, TheDemoLevelAtItsStartDuringAZoomAndAtTheFinish) {
     Seconds(1.0);
     const Pixels start = Shoot("run_start");
     ASSERT_GT(start.width, 0);
-    EXPECT_GT(Variety(start), 40u) << "walls, spikes, the player and the background are drawn";
+    EXPECT_GT(start.Variety(), 40u) << "walls, spikes, the player and the background are drawn";
     EXPECT_FALSE(gm->isGameOver);
 
     // Up to the freezer, colour changer and zoomer at 128 to 131, and half a second beyond.
@@ -91,7 +50,7 @@ TEST_F(RunScreenshots, TheDemoLevelAtItsStartDuringAZoomAndAtTheFinish) {
     EXPECT_GT(lens, gm->defaultZoom + 0.2f);
     EXPECT_TRUE(gm->changeColor);
     const Pixels zoom = Shoot("run_zoom_colour");
-    EXPECT_GT(Variety(zoom), 40u);
+    EXPECT_GT(zoom.Variety(), 40u);
 
     // Just below the finish line, then the completion panel counted up to 100 %.
     PlacePlayer({0.0f, 428.0f, 0.0f});
@@ -100,8 +59,20 @@ TEST_F(RunScreenshots, TheDemoLevelAtItsStartDuringAZoomAndAtTheFinish) {
     EXPECT_EQ(Text("CompleteProgressTxt"), "100%");
     const Pixels done = Shoot("run_complete");
     // The panel's dark glass covers the middle of the view.
-    EXPECT_LT(Brightness(done, 0.2f, 0.3f, 0.8f, 0.45f), Brightness(start, 0.2f, 0.3f, 0.8f, 0.45f) + 0.02f);
-    EXPECT_GT(Variety(done), 10u) << "title, bar and buttons";
+    EXPECT_LT(done.Brightness(0.2f, 0.3f, 0.8f, 0.45f), start.Brightness(0.2f, 0.3f, 0.8f, 0.45f) + 0.02f);
+    EXPECT_GT(done.Variety(), 10u) << "title, bar and buttons";
+}
+
+TEST_F(RunScreenshots, ALevelSceneWithoutACarrierShowsWhyItDoesNotStart) {
+    Load(vantorra::content::kCustomLevelScene);
+    ASSERT_TRUE(gm->levelMissing());
+    const Pixels picture = Shoot("run_no_level");
+    ASSERT_GT(picture.width, 0);
+    // Rows run from the bottom up: the title sits a quarter from the top, over dark glass.
+    const float title = picture.Brightness(0.05f, 0.75f, 0.95f, 0.79f);
+    const float below = picture.Brightness(0.05f, 0.1f, 0.95f, 0.4f);
+    EXPECT_GT(title, below + 0.05f) << "the title stands out: " << title << " against " << below;
+    EXPECT_GT(picture.Variety(), 10u) << "title, message and the menu button";
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/audio.h"
+
 namespace vantorra::content {
 
 // A section of a level track, as the manifest lists it.
@@ -40,5 +42,9 @@ const MusicTrackInfo* FindMusicTrack(std::string_view name);
 // The full path of any generated clip by name (level music, "MenuTheme", sound effects), or an
 // empty string when the manifest does not list it.
 std::string AudioClipPath(std::string_view name);
+
+// The clip of a generated sound or music by name, loaded once per process (scenes are built anew
+// at every replay); nullptr when the manifest does not list it or it cannot be read.
+engine::AudioClipRef LoadAudioClip(const std::string& name);
 
 }  // namespace vantorra::content

@@ -57,7 +57,10 @@ class Transform : public Component {
     const std::vector<Transform*>& children() const { return children_; }
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
-    void SetAsLastSibling() { SetSiblingIndex(childCount() - 1); }
+    // Moves this transform to the end of its parent's children (drawn last, on top).
+    void SetAsLastSibling() {
+        if (parent_) SetSiblingIndex(parent_->childCount() - 1);
+    }
     void SetAsFirstSibling() { SetSiblingIndex(0); }
     // A descendant by path of names ("Panel/Button"), direct children first; nullptr when absent.
     // Inactive children are found too.

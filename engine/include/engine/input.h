@@ -67,6 +67,9 @@ class InputSystem final : public EngineSystem {
     // Returns false for events that are not pointer events (and for SDL's synthesized mouse
     // events of touches, which would count the finger twice).
     bool HandleSdlEvent(const SDL_Event& event);
+    // The same, queued at unscaled `time`: the window's frame loop stamps the events it polls with
+    // the time of the frame that dispatches them, as a script's events are.
+    bool HandleSdlEvent(const SDL_Event& event, double time);
     // Queues an event; it is dispatched in the first BeginFrame whose unscaled time has reached
     // `event.time` (an event in the past is dispatched in the next frame, in queue order).
     void QueuePointerEvent(const PointerEvent& event);
@@ -79,6 +82,21 @@ class InputSystem final : public EngineSystem {
                     PointerEvent::Button button = PointerEvent::Button::Primary);
     void MouseMove(double time, Vector2 position);
     void MouseRelease(double time, PointerEvent::Button button = PointerEvent::Button::Primary);
+    // The wheel and the middle button (desktop conveniences; no UI control or action uses them).
+    void MouseWheel(double time, Vector2 notches);
+    void MouseMiddle(double time, bool down);
+
+    // Wheel notches turned in the events dispatched this frame (y > 0: away from the user), and
+    // whether the middle button is down.
+    Vector2 MouseWheelDelta() const { return wheelDelta_; }
+    bool IsMouseMiddleDown() const { return middleDown_; }
+
+    // ---- observing
+    // Called with every event as it is dispatched, before the UI's handlers (a recording of the
+    // run); an empty function removes it. It must not queue events.
+    void SetDispatchObserver(std::function<void(const PointerEvent&)> observer) {
+        observer_ = std::move(observer);
+    }
 
     // ---- the UI's hook
     // Returns an id for RemovePointerHandler.
@@ -143,10 +161,20 @@ class InputSystem final : public EngineSystem {
     std::map<int64_t, int> sdlFingers_;             // SDL finger id -> pointer id
     std::map<int, Vector2> queuedFingerPositions_;  // injection: where Release happens
     Vector2 queuedMousePosition_;
+    struct WheelOrMiddle {
+        double time;
+        Vector2 notches;
+        int middle;  // -1 no change, 0 up, 1 down
+    };
+    void QueueWheelOrMiddle(const WheelOrMiddle& e);
+    std::vector<WheelOrMiddle> extraMouse_;  // sorted by time, stable
+    Vector2 wheelDelta_;
+    bool middleDown_ = false;
     ControlState controls_[static_cast<size_t>(Control::Count)];
     bool deltaTouched_[2] = {false, false};
     unsigned long long stampCounter_ = 0;
     std::vector<InputAction*> actions_;
+    std::function<void(const PointerEvent&)> observer_;
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 // Without a display, SDL's "offscreen" video driver (SDL_VIDEODRIVER=offscreen) gives an EGL
 // context with no X server; `UseOffscreenDriverWithoutDisplay` picks it when no display is set.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,9 @@ class Window {
     // editing keys to its EventSystem, size changes to engine::Screen; closing the window asks the
     // application to quit. Returns false once a quit was asked for.
     bool PollEvents(World& world);
+    // The same with the pointer events queued at unscaled `eventTime`, or dropped when
+    // `pointerEvents` is false (a script is the only input).
+    bool PollEvents(World& world, double eventTime, bool pointerEvents);
     void Swap();
     // Vertical sync on / off; false when the driver cannot change it.
     bool SetVsync(bool on);
@@ -65,11 +69,22 @@ struct RunOptions {
     long frames = -1;            // -1: until the application quits
     std::string screenshot;      // when set: a PNG of the last frame is written there
     bool fixedTimeStep = false;  // frames of exactly 1/60 s instead of measured time
+    // When set, called before every frame with the time step the loop chose (measured, at most
+    // 0.25 s, or 1/60 s with fixedTimeStep); the frame runs with the returned one instead (the
+    // frames of an input script).
+    std::function<double(double)> frameTime;
+    // When set, called after every frame: false makes that frame the last (its screenshot is
+    // written).
+    std::function<bool()> keepRunning;
+    // The window's mouse and touch events are dropped (an input script is the only input).
+    bool ignoreDevicePointers = false;
 };
 
-// Runs frames until `options.frames` have run or the application quits, pacing them to
-// Application::targetFrameRate (or the display's refresh with vsync when it is not set).
-// Returns 0, or 1 when the screenshot could not be written.
+// Runs frames until `options.frames` have run, `keepRunning` says so or the application quits,
+// pacing them to Application::targetFrameRate (or the display's refresh with vsync when it is not
+// set). The pointer events polled before a frame are queued at that frame's time, so the frame
+// dispatches them as it would a script's. Returns 0, or 1 when the screenshot could not be
+// written.
 int RunWindowed(World& world, Window& window, const RunOptions& options);
 
 }  // namespace engine

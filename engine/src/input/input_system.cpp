@@ -41,13 +41,18 @@ InputSystem::~InputSystem() {
 
 // ---------------------------------------------------------------- sources
 
-bool InputSystem::HandleSdlEvent(const SDL_Event& event) {
-    const double now = Time::unscaledTime;
+bool InputSystem::HandleSdlEvent(const SDL_Event& event) { return HandleSdlEvent(event, Time::unscaledTime); }
+
+bool InputSystem::HandleSdlEvent(const SDL_Event& event, double now) {
     switch (event.type) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             if (event.button.which == SDL_TOUCH_MOUSEID) return false;
             PointerEvent::Button button;
+            if (event.button.button == SDL_BUTTON_MIDDLE) {
+                MouseMiddle(now, event.type == SDL_MOUSEBUTTONDOWN);
+                return true;
+            }
             if (event.button.button == SDL_BUTTON_LEFT)
                 button = PointerEvent::Button::Primary;
             else if (event.button.button == SDL_BUTTON_RIGHT)
@@ -66,6 +71,13 @@ bool InputSystem::HandleSdlEvent(const SDL_Event& event) {
             Vector2 p = WindowToScreen(event.motion.windowID, static_cast<float>(event.motion.x),
                                        static_cast<float>(event.motion.y));
             QueueMouse(PointerEvent::Phase::Move, now, p, PointerEvent::Button::Primary);
+            return true;
+        }
+        case SDL_MOUSEWHEEL: {
+            if (event.wheel.which == SDL_TOUCH_MOUSEID) return false;
+            const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            MouseWheel(now,
+                       Vector2{static_cast<float>(event.wheel.x), static_cast<float>(event.wheel.y)} * flip);
             return true;
         }
         case SDL_FINGERDOWN:
@@ -150,6 +162,16 @@ void InputSystem::MouseRelease(double time, PointerEvent::Button button) {
     QueueMouse(PointerEvent::Phase::Up, time, queuedMousePosition_, button);
 }
 
+void InputSystem::MouseWheel(double time, Vector2 notches) { QueueWheelOrMiddle({time, notches, -1}); }
+
+void InputSystem::MouseMiddle(double time, bool down) { QueueWheelOrMiddle({time, {}, down ? 1 : 0}); }
+
+void InputSystem::QueueWheelOrMiddle(const WheelOrMiddle& e) {
+    extraMouse_.insert(std::upper_bound(extraMouse_.begin(), extraMouse_.end(), e.time,
+                                        [](double t, const WheelOrMiddle& q) { return t < q.time; }),
+                       e);
+}
+
 // ---------------------------------------------------------------- UI hook and state
 
 int InputSystem::AddPointerHandler(PointerHandler handler) {
@@ -177,6 +199,13 @@ Vector2 InputSystem::PointerPosition(int pointerId) const {
 void InputSystem::BeginFrame() {
     const double now = Time::unscaledTime;
     deltaTouched_[0] = deltaTouched_[1] = false;
+    wheelDelta_ = {};
+    while (!extraMouse_.empty() && extraMouse_.front().time <= now + 1e-9) {
+        const WheelOrMiddle& e = extraMouse_.front();
+        wheelDelta_ += e.notches;
+        if (e.middle >= 0) middleDown_ = e.middle == 1;
+        extraMouse_.erase(extraMouse_.begin());
+    }
     while (!queue_.empty() && queue_.front().time <= now + 1e-9) {
         PointerEvent event = queue_.front();
         queue_.erase(queue_.begin());
@@ -193,6 +222,7 @@ void InputSystem::BeginFrame() {
 }
 
 void InputSystem::Dispatch(const PointerEvent& event) {
+    if (observer_) World::Guard("pointer event observer", [&] { observer_(event); });
     PointerEventResult result = PointerEventResult::NotHandled;
     if (!handlers_.empty()) {
         std::vector<PointerHandler> snapshot;

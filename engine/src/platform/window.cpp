@@ -104,7 +104,9 @@ bool Window::SetVsync(bool on) { return SDL_GL_SetSwapInterval(on ? 1 : 0) == 0;
 
 void Window::Swap() { SDL_GL_SwapWindow(window_); }
 
-bool Window::PollEvents(World& world) {
+bool Window::PollEvents(World& world) { return PollEvents(world, Time::unscaledTime, true); }
+
+bool Window::PollEvents(World& world, double eventTime, bool pointerEvents) {
     EventSystem* ui = world.FindSystem<EventSystem>();
     if (ui && !ui->textInputHook)
         ui->textInputHook = [](bool on) { on ? SDL_StartTextInput() : SDL_StopTextInput(); };
@@ -132,7 +134,7 @@ bool Window::PollEvents(World& world) {
                 }
                 break;
             default:
-                world.System<InputSystem>().HandleSdlEvent(e);
+                if (pointerEvents) world.System<InputSystem>().HandleSdlEvent(e, eventTime);
                 break;
         }
     }
@@ -147,16 +149,20 @@ int RunWindowed(World& world, Window& window, const RunOptions& options) {
     auto deadline = last;
     int status = 0;
     for (long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
-        if (!window.PollEvents(world)) break;
         auto now = Clock::now();
         double dt = options.fixedTimeStep ? 1.0 / 60.0 : std::chrono::duration<double>(now - last).count();
         last = now;
-        world.Step(std::min(dt, 0.25));
-        if (!options.screenshot.empty() && options.frames >= 0 && frame == options.frames - 1) {
+        dt = std::min(dt, 0.25);
+        if (options.frameTime) dt = options.frameTime(dt);
+        if (!window.PollEvents(world, Time::unscaledTime + dt, !options.ignoreDevicePointers)) break;
+        world.Step(dt);
+        const bool lastFrame = (options.frames >= 0 && frame == options.frames - 1) ||
+                               (options.keepRunning && !options.keepRunning());
+        if (!options.screenshot.empty() && lastFrame) {
             if (!world.System<RenderSystem>().SaveScreenshot(options.screenshot)) status = 1;
         }
         window.Swap();
-        if (Application::quitRequested) break;
+        if (Application::quitRequested || lastFrame) break;
         // Pacing: the game's frame rate when set, else vsync (or 60 without it).
         const int target = Application::targetFrameRate;
         const bool wantVsync = target <= 0 && vsync;

@@ -1,8 +1,9 @@
 #pragma once
 // The settings of the placed trigger objects. Each sits on the first child of an object template
 // (the child that carries the trigger collider); the editor edits them, the level file stores
-// them (levels/level_data.h, object columns) and the level run reads them on contact. Here they
-// are data only: they do nothing per frame, and a clone of a template carries their values.
+// them (levels/level_data.h, object columns) and the level run reads them on contact. They are
+// data (a clone of a template carries their values); only the portal does something per frame: it
+// removes itself when its exit is gone.
 
 #include <cstdint>
 
@@ -84,6 +85,11 @@ class Portal : public engine::Component {
 
     engine::Ref<engine::GameObject> startPortal;
     engine::Ref<engine::GameObject> endPortal;
+
+    // Every frame, in any scene: a portal whose exit is gone (the editor removed it) destroys its
+    // parent, the placed object that holds the pair. A portal with no parent, or one straight
+    // under the object holder "StuffHolder", destroys only its own object: the holder stays.
+    void Update() override;
 };
 
 }  // namespace vantorra

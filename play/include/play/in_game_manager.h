@@ -21,7 +21,7 @@
 // The frame loop (Update), in this order: the second camera copies the lens size; the music starts
 // once; the finish line follows the player's x; camera freezes, framing, zoom and rotation; the
 // attempt counter and progress; shake, colour change, pulse and death fade; the completion and
-// game-over panels; portals that lost their exit are removed.
+// game-over panels. (Portals that lost their exit remove themselves, levels/trigger_settings.h.)
 //
 // This file holds the whole data model of the run in its declaration order.
 
@@ -70,6 +70,9 @@ class InGameManager : public engine::Component {
     engine::Ref<engine::GameObject> playerStuff;  // the player rig and its start point
     engine::Ref<engine::GameObject> UICamUnfreezer;
     engine::Ref<engine::GameObject> finishingSeq;
+    // Shown instead of a run when a custom or imported level scene has no level to build (it was
+    // started without the scene carrier, which names the level): a short message and the way back.
+    engine::Ref<engine::GameObject> NoLevelPnl;
     bool isNotPaused = true;
     bool isGameFinished = false;
     bool isGameOver = false;
@@ -164,11 +167,15 @@ class InGameManager : public engine::Component {
     // ---- lifecycle
     // Scene creation, before any scene start of the scene: the carrier's practice flags; a custom
     // or imported level is built from its file (layers, objects, finish line, music, colours).
+    // Without a carrier a custom or imported level has no level to build: the run is not started.
     void Awake() override;
     // Scene start: references, editor markers hidden, attempts shown, the music switch, panels.
+    // With no level to build: the player stays hidden, no run control is shown, `NoLevelPnl` is.
     void Start() override;
-    // The frame loop (see the top of this file).
+    // The frame loop (see the top of this file); nothing while there is no level to build.
     void Update() override;
+    // True when this custom or imported level scene has no level to build and runs nothing.
+    bool levelMissing() const { return levelMissing_; }
 
     // ---- the run
     // Every death path calls this before the player's Die. Test play stops the test; practice does
@@ -246,6 +253,9 @@ class InGameManager : public engine::Component {
     // Back to the main menu (the attempt counter of the visit restarts at 0); passes the ad gate.
     // A game started straight into a level (no menu scene) ends the program instead.
     void actuallyReturnToMenu();
+    // The button of `NoLevelPnl`: back to the main menu the same way, with nothing counted or
+    // stored and no ad gate (no run took place).
+    void BackFromMissingLevel();
     // Pause toggle with `PausedPnl` / with the given practice panel.
     void pauseGameBtn();
     void practicePauseBtn(engine::GameObject* panel);
@@ -313,6 +323,10 @@ class InGameManager : public engine::Component {
     void PlayInterAd();
 
     // ---- panels (in_game_panels.cpp)
+    // Loads "MainMenu" and shows the carrier's menu canvas; without a menu scene the program ends.
+    void LoadMainMenu();
+    // Scene start without a level to build: `NoLevelPnl` instead of the run.
+    void ShowLevelMissing();
     void ApplyMusicSwitch(int musicMem);
     void UpdateCompletionPanel();
     void UpdateGameOverPanel();
@@ -323,7 +337,6 @@ class InGameManager : public engine::Component {
     // Shake, colour change, bloom pulse and death fade.
     void UpdateScreenEffects(float dt);
     void UpdateColorChange(float dt);
-    void CleanUpPortals();
     engine::VirtualCamera* Framing() const;
     void SetScreenWrap(bool on);
     // The freeze toggle of FreezeCamType1 / FreezeCamType2 with their own and the other flag.
@@ -333,6 +346,7 @@ class InGameManager : public engine::Component {
     void ResetToStartPointInManualPractice();
 
     std::string progressKey_, attemptsKey_;
+    bool levelMissing_ = false;
 };
 
 }  // namespace vantorra

@@ -145,3 +145,30 @@ TEST(HierarchyEdits, SystemCreatedWhileSystemsRunJoinsTheSameFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sibling order is draw order for the UI: moving an object first or last counts its siblings,
+// whatever children it has itself.
+TEST(HierarchyEdits, FirstAndLastSiblingCountTheSiblings) {
+    World world;
+    GameObject* parent = world.CreateGameObject("Parent");
+    GameObject* a = world.CreateGameObject("A");
+    GameObject* b = world.CreateGameObject("B");
+    GameObject* c = world.CreateGameObject("C");
+    for (GameObject* child : {a, b, c}) child->transform()->SetParent(parent->transform());
+    world.CreateGameObject("A's own child")->transform()->SetParent(a->transform());
+
+    a->transform()->SetAsLastSibling();
+    EXPECT_EQ(a->transform()->GetSiblingIndex(), 2);
+    EXPECT_EQ(b->transform()->GetSiblingIndex(), 0);
+    c->transform()->SetAsFirstSibling();
+    EXPECT_EQ(c->transform()->GetSiblingIndex(), 0);
+    EXPECT_EQ(a->transform()->GetSiblingIndex(), 2);
+
+    GameObject* root = world.CreateGameObject("Root");  // no parent: nothing to reorder
+    root->transform()->SetAsLastSibling();
+    EXPECT_EQ(root->transform()->parent(), nullptr);
+}
+
+}  // namespace

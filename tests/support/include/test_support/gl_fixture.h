@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/math.h"
@@ -30,9 +31,18 @@ struct Pixels {
     engine::Color At(int x, int y) const;
     // The mean of red, green and blue at (x, y), 0 to 1.
     float Brightness(int x, int y) const;
+    // The mean brightness of a box given in fractions of the picture (x0, y0) to (x1, y1).
+    float Brightness(float x0, float y0, float x1, float y1) const;
+    // How many distinct colours (quantised to 4 bits a channel) a box given in fractions of the
+    // picture holds (the whole picture by default): a drawn scene has many, a blank frame one.
+    size_t Variety(float x0 = 0.0f, float y0 = 0.0f, float x1 = 1.0f, float y1 = 1.0f) const;
 };
 // The renderer's last frame (empty for the null renderer).
 Pixels ReadPixels(engine::RenderSystem& renderer);
+
+// The folder scene tests write their pictures to, for a look by eye: <build>/screenshots/ (made
+// when missing).
+std::string ScreenshotFolder();
 
 // A hidden window of `width` x `height` pixels with a GL context; nullptr when none can be had.
 std::unique_ptr<engine::Window> OpenGlWindow(int width, int height);
@@ -81,6 +91,19 @@ class GlFixture : public Base {
     // Back to the null renderer, which draws nothing (simulation without the cost of drawing).
     void UseNullRenderer() {
         this->world.template InstallSystem<engine::RenderSystem>(std::make_unique<engine::RenderSystem>());
+    }
+    // Runs `frames` frames of `dt` with the GL renderer (so trails and particles have something to
+    // show), writes the last to ScreenshotFolder() + name + ".png", returns it and goes back to the
+    // null renderer. The simulation otherwise runs undrawn, so scene tests stay quick on a
+    // software renderer.
+    Pixels Shoot(const std::string& name, int frames = 6, double dt = 1.0 / 60.0) {
+        engine::RenderSystem* renderer = UseGlRenderer();
+        if (!renderer) return {};
+        for (int i = 0; i < frames; ++i) this->world.Step(dt);
+        EXPECT_TRUE(renderer->SaveScreenshot(ScreenshotFolder() + name + ".png"));
+        Pixels picture = ReadPixels(*renderer);
+        UseNullRenderer();
+        return picture;
     }
 
     static inline engine::Window* window_ = nullptr;

@@ -1,8 +1,8 @@
-#include "server/sha256.h"
+#include "engine/sha256.h"
 
 #include <cstring>
 
-namespace vantorra::server {
+namespace engine {
 
 namespace {
 
@@ -105,4 +105,4 @@ std::string Sha256Hex(std::string_view data) {
     return ToHex(digest.data(), digest.size());
 }
 
-}  // namespace vantorra::server
+}  // namespace engine
