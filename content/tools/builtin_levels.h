@@ -49,8 +49,6 @@ struct Course {
 
     // Where section i begins.
     float S(size_t i) const { return grid.Section(i); }
-    // Height of beat n / bar n.
-    float Beat(double n) const { return grid.Beat(n); }
     // A switch to `mode` where section i begins (the route is there), its switcher placed so that
     // it acts there.
     void SwitchAt(size_t i, int mode, bool left);

@@ -25,16 +25,6 @@ float BeatGrid::Section(size_t i) const {
     return static_cast<float>(sections_.at(i).start * kMoveSpeed);
 }
 
-bool BeatGrid::OnBeat(int row) const {
-    const double beats = static_cast<double>(row) / beat();
-    return std::fabs(beats - std::round(beats)) < 1e-4;
-}
-
-int BeatGrid::CellBeatAtOrAbove(float y) const {
-    for (int row = static_cast<int>(std::ceil(y - 1e-4f));; ++row)
-        if (OnBeat(row)) return row;
-}
-
 // ---------------------------------------------------------------- the record builder
 
 void LevelBuilder::Put(std::string_view layer, int x, int y, std::string_view tile, Color color,
@@ -51,11 +41,6 @@ void LevelBuilder::Fill(std::string_view layer, int x0, int x1, int y0, int y1, 
 void LevelBuilder::Erase(std::string_view layer, int x0, int x1, int y0, int y1) {
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) cells_[layer].erase({y, x});
-}
-
-bool LevelBuilder::Has(std::string_view layer, int x, int y) const {
-    auto it = cells_.find(layer);
-    return it != cells_.end() && it->second.count({y, x}) > 0;
 }
 
 PlacedObject& LevelBuilder::Add(std::string_view templateName, float x, float y) {

@@ -50,18 +50,9 @@ class BeatGrid {
     // Units of the course per beat and per bar.
     float beat() const { return static_cast<float>(kMoveSpeed * 60.0 / design_.bpm); }
     float bar() const { return 4.0f * beat(); }
-    // The height of beat n / bar n from the start.
-    float Beat(double n) const { return static_cast<float>(n * kMoveSpeed * 60.0 / design_.bpm); }
-    float Bar(double n) const { return Beat(4.0 * n); }
-    // Where section i begins, and its kind; Section(count) is where the music ends.
-    size_t sectionCount() const { return sections_.size(); }
+    // Where section i begins; Section(count) is where the music ends.
     float Section(size_t i) const;
-    synth::SectionKind KindOf(size_t i) const { return sections_.at(i).kind; }
     float Length() const { return static_cast<float>(design_.lengthSeconds * kMoveSpeed); }
-    // The nearest beat at or above y that lies on a whole cell.
-    int CellBeatAtOrAbove(float y) const;
-    // Whether a cell row lies on a beat.
-    bool OnBeat(int row) const;
 
    private:
     std::string music_;
@@ -79,7 +70,6 @@ class LevelBuilder {
     void Fill(std::string_view layer, int x0, int x1, int y0, int y1, std::string_view tile,
               engine::Color color, const engine::Matrix4x4& transform = engine::Matrix4x4::identity());
     void Erase(std::string_view layer, int x0, int x1, int y0, int y1);
-    bool Has(std::string_view layer, int x, int y) const;
     // A placed object; the caller sets the values of the settings components its template
     // carries, the other columns keep the defaults the writer uses for an absent component.
     PlacedObject& Add(std::string_view templateName, float x, float y);

@@ -466,38 +466,4 @@ std::string ScriptText(const std::vector<ScriptEvent>& events, const std::string
     return text;
 }
 
-std::vector<ScriptEvent> ReadScript(const std::string& text) {
-    std::vector<ScriptEvent> events;
-    std::istringstream lines(text);
-    int number = 0;
-    for (std::string line; std::getline(lines, line);) {
-        ++number;
-        const size_t hash = line.find('#');
-        if (hash != std::string::npos) line.erase(hash);
-        std::istringstream words(line);
-        ScriptEvent e;
-        std::string kind;
-        if (!(words >> e.frame)) {
-            if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-            throw std::invalid_argument("line " + std::to_string(number) + ": no frame number");
-        }
-        words >> kind;
-        if (kind == "press" || kind == "move") {
-            e.kind = kind == "press" ? ScriptEvent::Kind::Press : ScriptEvent::Kind::Move;
-            if (!(words >> e.x >> e.y) || e.x < 0.0f || e.x > 1.0f || e.y < 0.0f || e.y > 1.0f)
-                throw std::invalid_argument("line " + std::to_string(number) + ": " + kind +
-                                            " needs X and Y between 0 and 1");
-        } else if (kind == "release") {
-            e.kind = ScriptEvent::Kind::Release;
-        } else {
-            throw std::invalid_argument("line " + std::to_string(number) + ": unknown event \"" + kind +
-                                        "\"");
-        }
-        if (!events.empty() && e.frame < events.back().frame)
-            throw std::invalid_argument("line " + std::to_string(number) + ": frame before the one above");
-        events.push_back(e);
-    }
-    return events;
-}
-
 }  // namespace vantorra::content::levels

@@ -138,8 +138,7 @@ struct ScriptEvent {
 // moves the lead along the route (pressed at the middle of the screen, moved by the route's
 // sideways travel less the camera's, over the view's width at that frame).
 std::vector<ScriptEvent> MakeScript(const Route& route, const ViewTrack& view);
+// The script's text (engine/input_script.h reads it), the header as comment lines first.
 std::string ScriptText(const std::vector<ScriptEvent>& events, const std::string& header);
-// Reads a script; throws std::invalid_argument naming the line of the first bad event.
-std::vector<ScriptEvent> ReadScript(const std::string& text);
 
 }  // namespace vantorra::content::levels

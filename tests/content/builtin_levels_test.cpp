@@ -22,6 +22,7 @@
 #include "content/scenes.h"
 #include "content/tile_catalogue.h"
 #include "engine/game_object.h"
+#include "engine/input_script.h"
 #include "engine/physics.h"
 #include "engine/tilemap.h"
 #include "engine/world.h"

@@ -42,7 +42,7 @@ class BuiltInPlaythrough : public ScriptedRun, public ::testing::WithParamInterf
 TEST_P(BuiltInPlaythrough, ItsScriptReachesTheFinishLine) {
     const std::string title = GetParam().title;
     Start(title, GetParam().shift);
-    ASSERT_FALSE(script.empty());
+    ASSERT_FALSE(script.events.empty());
     ASSERT_NE(player, nullptr);
     ASSERT_NE(gm, nullptr);
     const std::vector<RoutePoint> route = levels::FindRecipe(title).build().route.points;
@@ -50,7 +50,7 @@ TEST_P(BuiltInPlaythrough, ItsScriptReachesTheFinishLine) {
     // How far the player strays from the route, by mode (for the message when it dies).
     float worst[7] = {};
     float worstAt[7] = {};
-    const int limit = script.back().frame + 60 * 40;
+    const int64_t limit = script.LastFrame() + 60 * 40;
     while (frame < limit && !gm->isGameFinished && player->activeInHierarchy()) {
         Step();
         const engine::Vector3 p = player->transform()->position();
@@ -67,7 +67,7 @@ TEST_P(BuiltInPlaythrough, ItsScriptReachesTheFinishLine) {
         << "died at frame " << frame << ", (" << p.x << ", " << p.y << ") in mode " << pc->controlMode
         << ", route x " << RouteX(route, p.y) << "; off the route by" << strays.str();
     EXPECT_TRUE(gm->isGameFinished) << "stopped at y " << p.y;
-    EXPECT_EQ(next, script.size()) << "the script goes on past the finish";
+    EXPECT_GE(frame, script.LastFrame()) << "the script goes on past the finish";
     Frames(3);
     EXPECT_EQ(keys::Get(keys::LvlProgress, gm->progressKey()), 100.0f) << "the level counts as complete";
     EXPECT_FALSE(gm->isGameOver);

@@ -4,13 +4,11 @@
 
 #include "content/level_scenes.h"
 #include "engine/game_object.h"
-#include "engine/input.h"
 #include "engine/physics.h"
 #include "levels/tilemap_manager.h"
 #include "play/in_game_manager.h"
 #include "play/player_controller.h"
 #include "shell/pref_keys.h"
-#include "test_support/files.h"
 
 namespace vantorra::content {
 
@@ -28,30 +26,21 @@ ScriptedRun::~ScriptedRun() {
 }
 
 void ScriptedRun::Start(const std::string& title, int shift) {
-    script = levels::ReadScript(
-        test_support::ReadFile(std::string(VANTORRA_SOURCE_DIR) + "/assets/levels/" + title + ".input"));
-    for (levels::ScriptEvent& e : script) e.frame = std::max(0, e.frame + shift);
+    script =
+        engine::ReadInputScriptFile(std::string(VANTORRA_SOURCE_DIR) + "/assets/levels/" + title + ".input");
+    for (engine::InputScriptEvent& e : script.events) e.frame = std::max<int64_t>(0, e.frame + shift);
     world.LoadSceneNow(title);
+    frames = std::make_unique<engine::ScriptedFrames>(world);
+    frames->Play(script);
     player = engine::GameObject::Find("Player");
     pc = player ? player->GetComponent<PlayerController>() : nullptr;
     engine::GameObject* canvas = engine::GameObject::Find("GameCanvas");
     gm = canvas ? canvas->GetComponent<InGameManager>() : nullptr;
     frame = 0;
-    next = 0;
 }
 
 void ScriptedRun::Step() {
-    auto& input = engine::InputSystem::Current();
-    const float width = static_cast<float>(engine::Screen::width),
-                height = static_cast<float>(engine::Screen::height);
-    for (; next < script.size() && script[next].frame <= frame; ++next) {
-        const levels::ScriptEvent& e = script[next];
-        const engine::Vector2 at{e.x * width, (1.0f - e.y) * height};
-        if (e.kind == levels::ScriptEvent::Kind::Press) input.Press(Now(), at);
-        if (e.kind == levels::ScriptEvent::Kind::Move) input.Move(Now(), at);
-        if (e.kind == levels::ScriptEvent::Kind::Release) input.Release(Now());
-    }
-    Frames(1);
+    world.Step(frames->BeginFrame(engine::InputScript::kFrameTime));
     ++frame;
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 // A built-in level played by its input script, frame by frame: the level's own scene headless,
-// frames of 1/60 s, and the script's presses, moves and releases given to the input system at
-// their frames (as the game's --input gives them).
+// and the script read and fed to the input system by the engine's ScriptedFrames, as the game's
+// --input does.
 
+#include <memory>
 #include <string>
-#include <vector>
 
-#include "route.h"
+#include "engine/input_script.h"
 #include "test_support/frame_test.h"
 
 namespace vantorra {
@@ -34,7 +34,8 @@ class ScriptedRun : public test_support::FrameTest {
     // whether it reached y alive.
     bool StepTo(float y, int limit = 60 * 200);
 
-    std::vector<levels::ScriptEvent> script;
+    engine::InputScript script;
+    std::unique_ptr<engine::ScriptedFrames> frames;
     engine::GameObject* player = nullptr;
     PlayerController* pc = nullptr;
     InGameManager* gm = nullptr;
