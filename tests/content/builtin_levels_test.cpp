@@ -220,6 +220,36 @@ TEST(BuiltInLevelMusic, ObstacleRowsLieOnTheBeat) {
     }
 }
 
+TEST(BuiltInLevelDesign, AskMoreOfThePlayerAlongTheList) {
+    // The measure of what a level asks: touches a minute of its script, and obstacle rows a minute.
+    std::vector<double> touches, rows;
+    for (const std::string& title : Titles()) {
+        const LevelData level = ReadLevelJson(FileText(title));
+        const engine::InputScript script =
+            engine::ParseInputScript(ReadFile(kLevelsFolder + title + ".input"));
+        const double minutes = level.endPos / kMoveSpeed / 60.0;
+        const auto presses = std::count_if(script.events.begin(), script.events.end(), [](const auto& e) {
+            return e.kind == engine::InputScriptEvent::Kind::Press;
+        });
+        touches.push_back(static_cast<double>(presses) / minutes);
+        rows.push_back(static_cast<double>(ObstacleRows(level).size()) / minutes);
+    }
+    for (size_t i = 1; i < touches.size(); ++i)
+        EXPECT_GT(touches[i], touches[i - 1])
+            << Titles()[i] << " asks for more touches than the level before";
+    EXPECT_EQ(std::min_element(rows.begin(), rows.end()), rows.begin()) << "the first level is the sparsest";
+    EXPECT_EQ(std::max_element(rows.begin(), rows.end()), rows.end() - 1) << "the last level is the densest";
+    EXPECT_GT(rows.back(), 2.0 * rows.front());
+    // The first level keeps to the two modes a new player learns first.
+    const LevelData first = ReadLevelJson(FileText(Titles().front()));
+    for (const std::string& name : first.obj)
+        if (name.starts_with("Switcher")) {
+            EXPECT_TRUE(name == std::string(SwitcherTemplateName(1)) + "(Clone)" ||
+                        name == std::string(SwitcherTemplateName(2)) + "(Clone)")
+                << name;
+        }
+}
+
 TEST(BuiltInLevelMusic, SwitchesColourChangesAndZoomsComeWithinABeatOfASectionChange) {
     for (const std::string& title : Titles()) {
         SCOPED_TRACE(title);
