@@ -7,7 +7,8 @@
 // level NAME in the editor. Without any of these
 // the game opens its first scene (the main menu, or the first built-in level while there is
 // no menu).
-// Without --headless the game opens a window (540 x 960, resizable) with OpenGL and sound; with no
+// Without --headless the game opens a window titled "Vantorra" (540 x 960 on the first run, then
+// where it was left; resizable, F11 for full screen) with OpenGL and sound; with no
 // display to show it on, it says so and exits 1 (xvfb-run gives one). --headless runs the frames
 // with the null renderer and null audio. --screenshot renders offscreen (no display needed) with
 // frames of exactly 1/60 s and writes the last frame as a PNG. The scripted-run options (--input,
@@ -116,6 +117,8 @@ int RunWindow(const Options& options, ScriptedRun& scripted) {
     if (offscreen) engine::UseOffscreenDriverWithoutDisplay();
     engine::WindowOptions windowOptions;
     windowOptions.hidden = offscreen;
+    // The window comes back where the player left it (an offscreen render keeps no place).
+    if (!offscreen) windowOptions.geometryFile = engine::paths::PersistentDataPath() + "window.txt";
     auto window = engine::Window::Open(windowOptions);
     if (!window) {
         std::fprintf(stderr,

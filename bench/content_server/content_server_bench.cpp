@@ -42,6 +42,12 @@ namespace {
 using namespace vantorra;
 using Clock = std::chrono::steady_clock;
 
+std::int64_t NowSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 int EnvInt(const char* name, int fallback) {
     const char* value = std::getenv(name);
     return value ? std::atoi(value) : fallback;
@@ -171,6 +177,8 @@ struct Service {
         config.accessLog = "off";
         config.ratePerAddressPerMinute = 0;  // 64 connections from one address, far above a person
         config.ratePerPlayerPerMinute = 0;
+        config.connectionsPerAddress = 0;
+        config.maxItemsPerPlayer = 0;
         config.threads = EnvInt("VANTORRA_BENCH_CONNECTIONS", 64) + 16;
         config.databaseConnections = 32;
         std::unique_ptr<server::ContentStore> store =
@@ -199,7 +207,7 @@ struct Service {
         for (int p = 0; p < 100; ++p) {
             players.push_back(server::NewUuid());
             store.CreatePlayer(players.back(), engine::Sha256Hex(p == 0 ? token : server::NewSessionToken()),
-                               "now");
+                               "now", NowSeconds(), {});
         }
         // A level file of exactly 200 KiB: an empty level with a long comment.
         LevelData level;
@@ -214,9 +222,9 @@ struct Service {
         item.createdAt = server::FormatRfc3339(std::chrono::system_clock::now());
         item.isPublic = true;
         item.tagIds = {config.levelTagId};
-        item.data = level200KiB;
-        item.etag = engine::Sha256Hex(item.data);
-        store.CreateItem(item);
+        item.etag = engine::Sha256Hex(level200KiB);
+        server::TextDataSource levelData(level200KiB);
+        store.CreateItem(item, levelData, {});
         for (int i = 0; i < 10000; ++i) {
             LevelInfo info;
             info.name = "Level " + std::to_string(i);
@@ -232,9 +240,10 @@ struct Service {
             item.customId = info.name;
             item.creatorId = players[static_cast<std::size_t>(i % 100)];
             item.tagIds = {config.levelInfoTagId};
-            item.data = WriteLevelInfoJson(info);
-            item.etag = engine::Sha256Hex(item.data);
-            store.CreateItem(item);
+            const std::string data = WriteLevelInfoJson(info);
+            item.etag = engine::Sha256Hex(data);
+            server::TextDataSource infoData(data);
+            store.CreateItem(item, infoData, {});
             infoIds.push_back(item.id);
         }
         for (int s = 0; s < 1000; ++s) {
@@ -343,7 +352,8 @@ void BM_StoreListingPage15(benchmark::State& state) {
 void BM_StoreFindPlayer(benchmark::State& state) {
     Service& service = TheService();
     const std::string hash = engine::Sha256Hex(service.token);
-    for (auto _ : state) benchmark::DoNotOptimize(service.server->store().FindPlayerByToken(hash));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(service.server->store().FindPlayerByToken(hash, NowSeconds(), 0));
 }
 
 void BM_WritePage15(benchmark::State& state) {

@@ -266,6 +266,8 @@ void BuildEditorScene() {
     gm->EditorManager = manager;
     gm->editorCanvas = canvas;
     gm->playerResetPos = marker;
+    editor_canvas::BuildMusicView(*bc, *gm);
+    editor_canvas::WireTestPlay(*bc, *gm);
 
     // Test play waits: the run controller and the player rig stay off while editing.
     if (GameObject* rig = gm->playerStuff.get()) rig->SetActive(false);

@@ -1,7 +1,10 @@
 // The build overlay's tools: the left tool column (drawing mode, erase, deselect, group switch,
 // layer choice, brush, duplicate), the status strip, the brush and layer panels, and the object
 // settings cards shown for the selected placed object.
+#include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "content/editor_scene.h"
 #include "editor/building_creator.h"
@@ -134,24 +137,32 @@ GameObject* BuildLayerPanel(BuildingCreator& bc, GameObject* overlay) {
     return card;
 }
 
-// A read-only row of a settings card: a caption and a slider showing the value.
-engine::Slider* ValueRow(GameObject* card, const std::string& name, const char* caption, float y, float min,
-                         float max, Color color) {
+// A row of a settings card: a caption, the value it holds and a slider that writes it into the
+// selected object.
+engine::Slider* ValueRow(BuildingCreator& bc, GameObject* card, const std::string& name, const char* caption,
+                         float y, float min, float max, Color color, void (BuildingCreator::*change)(float),
+                         std::function<std::string()> shown = {}) {
     Caption(name + "Caption", card, caption, 28.0f, kDim,
-            {{0.0f, 1.0f}, {380.0f, 44.0f}, {28.0f, y}, {0.0f, 0.5f}}, engine::TextAnchor::MiddleLeft);
+            {{0.0f, 1.0f}, {270.0f, 44.0f}, {28.0f, y}, {0.0f, 0.5f}}, engine::TextAnchor::MiddleLeft);
     engine::Slider* slider =
-        MakeSlider(name, card, {{0.5f, 1.0f}, {370.0f, 40.0f}, {0.0f, y - 48.0f}}, min, max, color);
-    slider->interactable = false;  // the card shows the object's settings
+        MakeSlider(name, card, {{0.5f, 1.0f}, {370.0f, 44.0f}, {0.0f, y - 50.0f}}, min, max, color);
+    slider->onValueChanged.AddListener(&bc, change);
+    if (shown) {
+        engine::Text* value = Caption(name + "Value", card, "", 30.0f, kText,
+                                      {{1.0f, 1.0f}, {120.0f, 44.0f}, {-28.0f, y}, {1.0f, 0.5f}},
+                                      engine::TextAnchor::MiddleRight);
+        engine::Ref<engine::Text> label(value);
+        EveryFrame(card, [label, shown] {
+            if (engine::Text* t = label.get()) t->text = shown();
+        });
+    }
     return slider;
 }
 
-GameObject* CheckRow(GameObject* card, const std::string& name, const char* caption, float y) {
-    Caption(name + "Caption", card, caption, 30.0f, kText,
-            {{0.0f, 1.0f}, {300.0f, 50.0f}, {28.0f, y}, {0.0f, 0.5f}}, engine::TextAnchor::MiddleLeft);
-    Paint(Node(name + "Box", card, {{1.0f, 1.0f}, {56.0f, 56.0f}, {-50.0f, y}}), "panel_outline", kDim, true);
-    GameObject* icon = Node(name, card, {{1.0f, 1.0f}, {52.0f, 52.0f}, {-50.0f, y}});
-    Paint(icon, "icon_check", kAccent);
-    return icon;
+std::string Decimal(float value, int digits) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", digits, static_cast<double>(value));
+    return text;
 }
 
 GameObject* SettingsCard(const std::string& name, GameObject* overlay, const char* title, float height) {
@@ -161,27 +172,68 @@ GameObject* SettingsCard(const std::string& name, GameObject* overlay, const cha
     return card;
 }
 
-void BuildSettingsCards(BuildingCreator& bc, GameObject* overlay) {
-    // Nothing selected (or a placed object without settings): no card.
-    bc.defaultPnl = Node("DefaultPnl", overlay, {{1.0f, 1.0f}, {0.0f, 0.0f}});
+// A check row of a settings card, bound to the toggle of its setting.
+GameObject* CardCheck(BuildingCreator& bc, GameObject* card, const std::string& name, const char* caption,
+                      float y, void (BuildingCreator::*toggle)()) {
+    GameObject* icon = nullptr;
+    CheckRow(name, card, caption, {{0.5f, 1.0f}, {390.0f, 62.0f}, {0.0f, y}}, icon)
+        ->onClick.AddListener(&bc, toggle);
+    // "ChangeColorBtn" shows "ChangeColorIcon".
+    icon->name = name.substr(0, name.size() - 3) + "Icon";
+    return icon;
+}
 
-    GameObject* zoom = SettingsCard("CamZoomPnl", overlay, "CAMERA ZOOM", 360.0f);
-    bc.magnitudeSlider = ValueRow(zoom, "MagnitudeSlider", "LENS SIZE", -110.0f, 1.0f, 50.0f, kAccent);
-    bc.speedSlider = ValueRow(zoom, "ZoomSpeedSlider", "TIME", -200.0f, 0.0f, 2.0f, kAccent);
-    bc.zoomBackToDefaultIcon = CheckRow(zoom, "ZoomBackToDefaultIcon", "BACK TO DEFAULT", -310.0f);
+// Lerp rates of the effects: from a slow drift to nearly at once.
+constexpr float kMinRate = 0.02f, kMaxRate = 2.0f;
+
+void BuildZoomCard(BuildingCreator& bc, GameObject* overlay) {
+    GameObject* zoom = SettingsCard("CamZoomPnl", overlay, "CAMERA ZOOM", 380.0f);
+    engine::Ref<BuildingCreator> creator(&bc);
+    bc.magnitudeSlider = ValueRow(bc, zoom, names::kZoomMagnitudeSlider, "LENS SIZE", -110.0f, 1.0f, 50.0f,
+                                  kAccent, &BuildingCreator::changeZoomMagnitude,
+                                  [creator] { return creator ? Decimal(creator->zoomMagnitude, 1) : ""; });
+    bc.speedSlider = ValueRow(bc, zoom, names::kZoomSpeedSlider, "RATE", -210.0f, kMinRate, kMaxRate, kAccent,
+                              &BuildingCreator::changeZoomSpeed,
+                              [creator] { return creator ? Decimal(creator->zoomSpeed, 2) : ""; });
+    bc.zoomBackToDefaultIcon = CardCheck(bc, zoom, names::kZoomBackToDefaultBtn, "BACK TO DEFAULT", -325.0f,
+                                         &BuildingCreator::zoomerBackToDefault);
     bc.camZoomPnl = zoom;
+}
 
-    GameObject* colour = SettingsCard("ColorChangerPnl", overlay, "COLOUR CHANGE", 720.0f);
-    bc.changeColorIcon = CheckRow(colour, "ChangeColorIcon", "BACKGROUND", -115.0f);
-    bc.changeTintIcon = CheckRow(colour, "ChangeTintIcon", "TINT", -180.0f);
-    bc.PreviewColorImg = Paint(
-        Node("PreviewColorImg", colour, {{0.0f, 1.0f}, {175.0f, 70.0f}, {28.0f, -225.0f}, {0.0f, 1.0f}}),
-        "button", Color{0, 0, 0, 1}, true);
-    bc.PreviewTintImg = Paint(
-        Node("PreviewTintImg", colour, {{1.0f, 1.0f}, {175.0f, 70.0f}, {-28.0f, -225.0f}, {1.0f, 1.0f}}),
-        "button", Color{1, 1, 1, 1}, true);
+void BuildColourCard(BuildingCreator& bc, GameObject* overlay) {
+    GameObject* colour = SettingsCard("ColorChangerPnl", overlay, "COLOUR CHANGE", 760.0f);
+    bc.changeColorIcon = CardCheck(bc, colour, names::kChangeColorBtn, "BACKGROUND", -115.0f,
+                                   &BuildingCreator::enableChangeColor);
+    bc.changeTintIcon =
+        CardCheck(bc, colour, names::kChangeTintBtn, "TINT", -185.0f, &BuildingCreator::enableChangeTint);
+
+    // The two swatches choose the page of sliders; each page frames its own swatch.
+    auto swatch = [&](const char* name, float side, Color color, void (BuildingCreator::*open)()) {
+        GameObject* go =
+            Node(name, colour,
+                 {{side, 1.0f}, {175.0f, 70.0f}, {side == 0.0f ? 28.0f : -28.0f, -235.0f}, {side, 1.0f}});
+        engine::Image* image = Paint(go, "button", color, true);
+        // An outline keeps a dark colour visible on the card.
+        Paint(Cover(std::string(name) + "Outline", go), "panel_outline", kDim, true)->raycastTarget = false;
+        auto* button = go->AddComponent<engine::Button>();
+        button->targetGraphic = image;
+        button->onClick.AddListener(&bc, open);
+        return image;
+    };
+    bc.PreviewColorImg =
+        swatch(names::kColorPageBtn, 0.0f, Color{0, 0, 0, 1}, &BuildingCreator::ChangeToColorPick);
+    bc.PreviewTintImg =
+        swatch(names::kTintPageBtn, 1.0f, Color{1, 1, 1, 1}, &BuildingCreator::ChangeToTintPick);
     GameObject* colorPage = Cover("ColorPnl", colour);
     GameObject* tintPage = Cover("TintPnl", colour);
+    for (auto [page, side] : {std::pair{colorPage, 0.0f}, std::pair{tintPage, 1.0f}}) {
+        GameObject* frame =
+            Node(page->name + "Frame", page,
+                 {{side, 1.0f}, {191.0f, 86.0f}, {side == 0.0f ? 20.0f : -20.0f, -227.0f}, {side, 1.0f}});
+        Paint(frame, "panel_outline", kGold, true)->raycastTarget = false;
+        Caption(page->name + "Caption", page, side == 0.0f ? "BACKGROUND COLOUR" : "TINT COLOUR", 26.0f,
+                kGold, {{0.5f, 1.0f}, {370.0f, 40.0f}, {0.0f, -330.0f}});
+    }
     const Color channels[3] = {
         {1.0f, 0.3f, 0.35f, 1.0f}, {0.3f, 1.0f, 0.5f, 1.0f}, {0.35f, 0.55f, 1.0f, 1.0f}};
     const char* channelNames[3] = {"RED", "GREEN", "BLUE"};
@@ -189,32 +241,62 @@ void BuildSettingsCards(BuildingCreator& bc, GameObject* overlay) {
                                                      &bc.objColorBlueSlider};
     engine::Ref<engine::Slider>* tintSliders[3] = {&bc.objTintRedSlider, &bc.objTintGreenSlider,
                                                    &bc.objTintBlueSlider};
+    void (BuildingCreator::*colourOps[3])(float) = {&BuildingCreator::ChangeColorRed,
+                                                    &BuildingCreator::ChangeColorGreen,
+                                                    &BuildingCreator::ChangeColorBlue};
+    void (BuildingCreator::*tintOps[3])(float) = {
+        &BuildingCreator::ChangeTintRed, &BuildingCreator::ChangeTintGreen, &BuildingCreator::ChangeTintBlue};
     for (int i = 0; i < 3; ++i) {
-        const float y = -345.0f - 95.0f * static_cast<float>(i);
+        const float y = -385.0f - 92.0f * static_cast<float>(i);
         const std::string channel = channelNames[i];
-        *colourSliders[i] = ValueRow(colorPage, "ObjColor" + channel, ("BACKGROUND " + channel).c_str(), y,
-                                     0.0f, 1.0f, channels[i]);
-        *tintSliders[i] =
-            ValueRow(tintPage, "ObjTint" + channel, ("TINT " + channel).c_str(), y, 0.0f, 1.0f, channels[i]);
+        *colourSliders[i] = ValueRow(bc, colorPage, "ObjColor" + channel, channelNames[i], y, 0.0f, 1.0f,
+                                     channels[i], colourOps[i]);
+        *tintSliders[i] = ValueRow(bc, tintPage, "ObjTint" + channel, channelNames[i], y, 0.0f, 1.0f,
+                                   channels[i], tintOps[i]);
     }
     tintPage->SetActive(false);
     bc.colorPnl = colorPage;
     bc.tintPnl = tintPage;
-    bc.changeSpeedSlider = ValueRow(colour, "ChangeSpeedSlider", "TIME", -630.0f, 0.0f, 2.0f, kGold);
+    engine::Ref<BuildingCreator> creator(&bc);
+    bc.changeSpeedSlider = ValueRow(bc, colour, names::kChangeSpeedSlider, "RATE", -660.0f, kMinRate,
+                                    kMaxRate, kGold, &BuildingCreator::ColorChangeTime,
+                                    [creator] { return creator ? Decimal(creator->changeSpeed, 2) : ""; });
     bc.colorChangerPnl = colour;
+}
 
+void BuildSwitcherCard(BuildingCreator& bc, GameObject* overlay) {
     GameObject* switcher = SettingsCard("SwitcherPnl", overlay, "MODE SWITCH", 200.0f);
-    bc.switcherLeftIcon = CheckRow(switcher, "SwitcherLeftIcon", "GO LEFT", -130.0f);
+    bc.switcherLeftIcon = CardCheck(bc, switcher, names::kSwitcherLeftBtn, "GO LEFT", -130.0f,
+                                    &BuildingCreator::SwitcherLeftButton);
     bc.switcherPnl = switcher;
+}
 
-    GameObject* rotator = SettingsCard("RotatorPnl", overlay, "CAMERA ROTATION", 320.0f);
+void BuildRotatorCard(BuildingCreator& bc, GameObject* overlay) {
+    GameObject* rotator = SettingsCard("RotatorPnl", overlay, "CAMERA ROTATION", 350.0f);
     Caption("RotateMagnitudeCaption", rotator, "ANGLE", 28.0f, kDim,
-            {{0.0f, 1.0f}, {200.0f, 50.0f}, {28.0f, -115.0f}, {0.0f, 0.5f}}, engine::TextAnchor::MiddleLeft);
-    bc.rotationMagnitudeTxt = Caption("RotationMagnitudeTxt", rotator, "0", 44.0f, kText,
-                                      {{1.0f, 1.0f}, {200.0f, 60.0f}, {-28.0f, -115.0f}, {1.0f, 0.5f}},
+            {{0.0f, 1.0f}, {120.0f, 50.0f}, {28.0f, -120.0f}, {0.0f, 0.5f}}, engine::TextAnchor::MiddleLeft);
+    engine::InputField* field =
+        MakeField(names::kRotateMagnitudeField, rotator,
+                  {{0.0f, 1.0f}, {160.0f, 70.0f}, {130.0f, -120.0f}, {0.0f, 0.5f}}, "-360-360");
+    field->contentType = engine::InputField::ContentType::DecimalNumber;
+    field->onEndEdit.AddListener(&bc, &BuildingCreator::changeRotateMagnitude);
+    bc.rotationMagnitudeTxt = Caption("RotationMagnitudeTxt", rotator, "0", 40.0f, kText,
+                                      {{1.0f, 1.0f}, {110.0f, 60.0f}, {-28.0f, -120.0f}, {1.0f, 0.5f}},
                                       engine::TextAnchor::MiddleRight);
-    bc.rotateSpeedSlider = ValueRow(rotator, "RotateSpeedSlider", "TIME", -190.0f, 0.0f, 2.0f, kAccent);
+    engine::Ref<BuildingCreator> creator(&bc);
+    bc.rotateSpeedSlider = ValueRow(bc, rotator, names::kRotateSpeedSlider, "RATE", -215.0f, kMinRate,
+                                    kMaxRate, kAccent, &BuildingCreator::changeRotateSpeed,
+                                    [creator] { return creator ? Decimal(creator->rotateSpeed, 2) : ""; });
     bc.rotatorPnl = rotator;
+}
+
+void BuildSettingsCards(BuildingCreator& bc, GameObject* overlay) {
+    // Nothing selected (or a placed object without settings): no card.
+    bc.defaultPnl = Node("DefaultPnl", overlay, {{1.0f, 1.0f}, {0.0f, 0.0f}});
+    BuildZoomCard(bc, overlay);
+    BuildColourCard(bc, overlay);
+    BuildSwitcherCard(bc, overlay);
+    BuildRotatorCard(bc, overlay);
 }
 
 }  // namespace

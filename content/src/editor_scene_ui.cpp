@@ -23,14 +23,6 @@ namespace {
 
 constexpr float kTopBarHeight = 150.0f;
 
-// A full-screen dim layer that takes every press, with a card in its middle.
-GameObject* Modal(const std::string& name, GameObject* parent, Vector2 cardSize, GameObject*& card) {
-    GameObject* veil = Cover(name, parent);
-    Paint(veil, nullptr, Color{0.0f, 0.0f, 0.02f, 0.6f});
-    card = Card(name + "Card", veil, {{0.5f, 0.5f}, cardSize});
-    return veil;
-}
-
 // A confirmation: a question, and a YES button that runs `yes` and closes the panel.
 template <class Action>
 GameObject* Confirmation(const std::string& prefix, GameObject* parent, const std::string& title,
@@ -53,20 +45,27 @@ GameObject* Confirmation(const std::string& prefix, GameObject* parent, const st
     return panel;
 }
 
-void BuildTopBar(BuildingCreator& bc, GameObject* root, GameObject* exitConfirm) {
+void BuildTopBar(BuildingCreator& bc, GameObject* root, GameObject* exitConfirm,
+                 const std::function<void()>& openStartPanel) {
     GameObject* bar = Band("TopBar", root, 1.0f, kTopBarHeight);
     Paint(bar, nullptr, kBar);
     MakeButton(names::kHomeBtn, bar, {{0.0f, 0.5f}, {120.0f, 120.0f}, {80.0f, 0.0f}},
                ButtonLook("icon_home", {}))
         ->onClick.AddListener(ToggleOf(exitConfirm));
     Caption("EditorTitle", bar, "LEVEL EDITOR", 30.0f, kAccent,
-            {{0.0f, 0.5f}, {520.0f, 44.0f}, {160.0f, 34.0f}, {0.0f, 0.5f}}, engine::TextAnchor::MiddleLeft);
-    bc.lvlNameTxt = Caption(names::kLevelNameTxt, bar, "New level", 54.0f, kText,
-                            {{0.0f, 0.5f}, {520.0f, 70.0f}, {160.0f, -18.0f}, {0.0f, 0.5f}},
+            {{0.0f, 0.5f}, {330.0f, 44.0f}, {160.0f, 34.0f}, {0.0f, 0.5f}}, engine::TextAnchor::MiddleLeft);
+    bc.lvlNameTxt = Caption(names::kLevelNameTxt, bar, "New level", 50.0f, kText,
+                            {{0.0f, 0.5f}, {330.0f, 70.0f}, {160.0f, -18.0f}, {0.0f, 0.5f}},
                             engine::TextAnchor::MiddleLeft);
 
+    MakeButton(names::kStartPointBtn, bar, {{1.0f, 0.5f}, {120.0f, 120.0f}, {-520.0f, 0.0f}},
+               ButtonLook("icon_flag", "START", 24.0f))
+        ->onClick.AddListener(openStartPanel);
+    MakeButton(names::kTestPlayBtn, bar, {{1.0f, 0.5f}, {120.0f, 120.0f}, {-390.0f, 0.0f}},
+               ButtonLook("icon_play", "PLAY", 24.0f, Color{0.12f, 0.36f, 0.42f, 1.0f}))
+        ->onClick.AddListener(&bc, &BuildingCreator::TestPlayGame);
     engine::Button* music =
-        MakeButton(names::kMusicBtn, bar, {{1.0f, 0.5f}, {120.0f, 120.0f}, {-370.0f, 0.0f}}, {});
+        MakeButton(names::kMusicBtn, bar, {{1.0f, 0.5f}, {120.0f, 120.0f}, {-260.0f, 0.0f}}, {});
     music->onClick.AddListener(&bc, &BuildingCreator::MusicBtn);
     GameObject* on = Node("MusicOnImg", music->gameObject(), {{0.5f, 0.5f}, {80.0f, 80.0f}});
     Paint(on, "icon_music", kAccent)->raycastTarget = false;
@@ -76,35 +75,9 @@ void BuildTopBar(BuildingCreator& bc, GameObject* root, GameObject* exitConfirm)
     bc.MusicOffImg = off;
 
     engine::Button* overlay =
-        MakeButton(names::kOverlayBtn, bar, {{1.0f, 0.5f}, {270.0f, 120.0f}, {-155.0f, 0.0f}},
-                   ButtonLook("icon_settings", "Edit", 44.0f, kButtonHot));
+        MakeButton(names::kOverlayBtn, bar, {{1.0f, 0.5f}, {120.0f, 120.0f}, {-100.0f, 0.0f}},
+                   ButtonLook("icon_settings", "Edit", 24.0f, kButtonHot));
     overlay->onClick.AddListener(&bc, &BuildingCreator::ChangeOverlay, LabelOf(overlay));
-}
-
-// One row of the level settings card: a caption and the value label.
-engine::Text* SettingsRow(GameObject* card, const std::string& name, const std::string& caption, float row,
-                          const std::string& value) {
-    const float y = -200.0f - row * 110.0f;
-    Caption(name + "Caption", card, caption, 34.0f, kDim,
-            {{0.0f, 1.0f}, {240.0f, 80.0f}, {60.0f, y}, {0.0f, 0.5f}}, engine::TextAnchor::MiddleLeft);
-    return Caption(name, card, value, 42.0f, kText,
-                   {{0.0f, 1.0f}, {480.0f, 80.0f}, {300.0f, y}, {0.0f, 0.5f}},
-                   engine::TextAnchor::MiddleLeft);
-}
-
-GameObject* BuildLevelSettings(BuildingCreator& bc, GameObject* root) {
-    GameObject* card = nullptr;
-    GameObject* panel = Modal(names::kLevelSettingsPnl, root, {860.0f, 760.0f}, card);
-    Caption("LevelSettingsTitle", card, "LEVEL", 70.0f, kAccent,
-            {{0.5f, 1.0f}, {700.0f, 100.0f}, {0.0f, -90.0f}});
-    bc.userNameTxt = SettingsRow(card, "UserNameTxt", "AUTHOR", 0.0f, "-");
-    bc.lvlCommentTxt = SettingsRow(card, "LvlCommentTxt", "COMMENT", 1.0f, "-");
-    bc.diffText = SettingsRow(card, "DiffTxt", "DIFFICULTY", 2.0f, "0");
-    MakeButton("LevelSettingsCloseBtn", card, {{0.5f, 0.0f}, {400.0f, 120.0f}, {0.0f, 100.0f}},
-               ButtonLook("icon_check", "DONE"))
-        ->onClick.AddListener(ToggleOf(panel));
-    panel->SetActive(false);
-    return panel;
 }
 
 // The edit overlay: the level's file commands in one card.
@@ -185,6 +158,9 @@ GameObject* BuildEditorCanvas(BuildingCreator& bc) {
     bc.BuildOverlay = build;
     BuildPalettes(bc, build);
     BuildTools(bc, build);
+    GameObject* lengthFail = BuildLengthFailPanel(root);
+    GameObject* startPanel = BuildStartPanel(bc, build, lengthFail);
+    ToFront(startPanel);
 
     GameObject* levelSettings = BuildLevelSettings(bc, root);
     GameObject* clearTiles = Confirmation(
@@ -198,9 +174,10 @@ GameObject* BuildEditorCanvas(BuildingCreator& bc) {
         [&bc](engine::Button& yes) { yes.onClick.AddListener(&bc, &BuildingCreator::actuallyReturnToMenu); });
     GameObject* failPanel = BuildFailPanel(bc, root);
     BuildEditOverlay(bc, root, failPanel, levelSettings, clearTiles, clearAll);
-    BuildTopBar(bc, root, exitConfirm);
+    BuildTopBar(bc, root, exitConfirm, OpenStartPanel(startPanel, build));
     // The modal panels draw over the top bar and the overlays.
-    for (GameObject* panel : {levelSettings, clearTiles, clearAll, exitConfirm, failPanel}) ToFront(panel);
+    for (GameObject* panel : {levelSettings, clearTiles, clearAll, exitConfirm, failPanel, lengthFail})
+        ToFront(panel);
     BuildLoadingPanel(bc, root);
     AddSelectionMarks(bc, root);
     return root;

@@ -1,5 +1,10 @@
 #include "editor_ui_kit.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/component.h"
 #include "engine/game_object.h"
 #include "engine/object.h"
 #include "engine/sprite.h"
@@ -137,7 +142,57 @@ engine::InputField* MakeField(const std::string& name, GameObject* parent, const
     return field;
 }
 
+GameObject* Modal(const std::string& name, GameObject* parent, Vector2 cardSize, GameObject*& card,
+                  float dim) {
+    GameObject* veil = Cover(name, parent);
+    Paint(veil, nullptr, engine::Color{0.0f, 0.0f, 0.02f, dim});
+    card = Card(name + "Card", veil, {{0.5f, 0.5f}, cardSize});
+    return veil;
+}
+
 void ToFront(GameObject* go) { go->transform()->SetAsLastSibling(); }
+
+namespace {
+
+class EditorEveryFrame : public engine::Component {
+    ENGINE_COMPONENT(EditorEveryFrame)
+   public:
+    std::function<void()> refresh;
+    void LateUpdate() override {
+        if (refresh) refresh();
+    }
+};
+
+}  // namespace
+
+void EveryFrame(GameObject* host, std::function<void()> refresh) {
+    host->AddComponent<EditorEveryFrame>()->refresh = std::move(refresh);
+}
+
+std::string ClockText(float seconds) {
+    const int tenths = static_cast<int>(std::lround(std::max(seconds, 0.0f) * 10.0f));
+    char text[32];
+    std::snprintf(text, sizeof text, "%d:%02d.%d", tenths / 600, tenths / 10 % 60, tenths % 10);
+    return text;
+}
+
+engine::Button* CheckRow(const std::string& name, GameObject* parent, const std::string& caption,
+                         const Place& place, GameObject*& icon) {
+    GameObject* row = Node(name, parent, place);
+    // An almost clear face: the row reads as a line of the card, yet all of it takes the press.
+    engine::Image* face = Paint(row, "button", engine::Color{1.0f, 1.0f, 1.0f, 0.04f}, true);
+    auto* button = row->AddComponent<engine::Button>();
+    button->targetGraphic = face;
+    const float side = place.size.y * 0.75f;
+    Caption(name + "Label", row, caption, place.size.y * 0.48f, kText,
+            {{0.0f, 0.5f}, {place.size.x - side - 40.0f, place.size.y}, {14.0f, 0.0f}, {0.0f, 0.5f}},
+            engine::TextAnchor::MiddleLeft);
+    GameObject* box = Node(name + "Box", row, {{1.0f, 0.5f}, {side, side}, {-14.0f, 0.0f}, {1.0f, 0.5f}});
+    Paint(box, "panel_outline", kDim, true)->raycastTarget = false;
+    icon = Node(name + "Check", box, {{0.5f, 0.5f}, {side * 0.9f, side * 0.9f}});
+    Paint(icon, "icon_check", kAccent)->raycastTarget = false;
+    return button;
+}
 
 std::function<void()> ToggleOf(GameObject* go) {
     engine::Ref<GameObject> target(go);

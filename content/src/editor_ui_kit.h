@@ -83,10 +83,26 @@ engine::Slider* MakeSlider(const std::string& name, engine::GameObject* parent, 
 engine::InputField* MakeField(const std::string& name, engine::GameObject* parent, const Place& place,
                               const std::string& placeholder);
 
+// A full-screen dim layer that takes every press, with a card in its middle (returned in `card`).
+engine::GameObject* Modal(const std::string& name, engine::GameObject* parent, engine::Vector2 cardSize,
+                          engine::GameObject*& card, float dim = 0.6f);
+
 // Moves the object after its siblings, so it draws over them and takes presses first.
 void ToFront(engine::GameObject* go);
 
 // Shows the object if hidden, hides it if shown (a button action that keeps the selection).
 std::function<void()> ToggleOf(engine::GameObject* go);
+
+// Runs `refresh` late in every frame while `host` is active (after the editor's own step): the
+// live readouts and highlights of the panels.
+void EveryFrame(engine::GameObject* host, std::function<void()> refresh);
+
+// A music time as minutes, seconds and tenths ("1:05.3"); negative times count as 0.
+std::string ClockText(float seconds);
+
+// A check box row: the caption, a box and the check mark `icon` (returned; the caller shows it
+// while the setting is on); the whole row is the button.
+engine::Button* CheckRow(const std::string& name, engine::GameObject* parent, const std::string& caption,
+                         const Place& place, engine::GameObject*& icon);
 
 }  // namespace vantorra::content::editor_ui

@@ -33,20 +33,10 @@ constexpr Vector2 kMid{0.5f, 0.5f};
 constexpr float kPi = 3.14159265f;
 
 void Register(std::string key, int w, int h, std::function<void(ArtCanvas&)> draw) {
-    engine::ArtCatalogue& catalogue = engine::ArtCatalogue::Instance();
-    if (catalogue.Has(key)) return;
-    engine::ArtDefinition d;
-    d.key = std::move(key);
-    d.width = w;
-    d.height = h;
-    d.draw = std::move(draw);
-    catalogue.Register(std::move(d));
+    art_shapes::RegisterArt(std::move(key), w, h, std::move(draw));
 }
 
-void Icon(ArtCanvas& c, const Shape& glyph, float alpha = 1.0f) {
-    c.Glow(glyph, 0.08f, White(0.4f * alpha));
-    c.Fill(glyph, White(alpha));
-}
+void Icon(ArtCanvas& c, const Shape& glyph, float alpha = 1.0f) { art_shapes::GlowIcon(c, glyph, alpha); }
 
 // A slash across an icon: the switch is off.
 Shape Slash() { return Bar({0.16f, 0.16f}, {0.84f, 0.84f}, 0.05f); }

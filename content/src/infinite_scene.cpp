@@ -53,21 +53,6 @@ constexpr float kShakeIntensity = 1.2f, kShakeTime = 0.45f;
 constexpr const char* kMusic = "Pulse";
 constexpr float kMusicVolume = 0.6f;
 
-GameObject* Child(GameObject* parent, const std::string& name, Vector3 local = {}) {
-    GameObject* go = GameObject::Create(name, parent ? parent->transform() : nullptr);
-    go->transform()->SetLocalPosition(local);
-    return go;
-}
-
-engine::SpriteRenderer* Draw(GameObject* go, const char* art, Vector2 size, int order,
-                             Color color = Color::white()) {
-    auto* sprite = go->AddComponent<engine::SpriteRenderer>();
-    sprite->sprite = engine::MakeSprite(art, art, size);
-    sprite->sortingOrder = order;
-    sprite->color = color;
-    return sprite;
-}
-
 engine::SpriteRenderer* DrawTiled(GameObject* go, const char* art, Vector2 cell, Vector2 size, int order) {
     auto* sprite = Draw(go, art, cell, order);
     sprite->drawMode = engine::SpriteRenderer::DrawMode::Tiled;
@@ -75,12 +60,25 @@ engine::SpriteRenderer* DrawTiled(GameObject* go, const char* art, Vector2 cell,
     return sprite;
 }
 
-struct Cameras {
-    engine::VirtualCamera* vcam;
-    GameObject* rig;  // rises with the view, at z 0
-};
+}  // namespace
 
-Cameras BuildCameras(engine::Transform* runner) {
+namespace infinite {
+
+GameObject* Child(GameObject* parent, const std::string& name, Vector3 local) {
+    GameObject* go = GameObject::Create(name, parent ? parent->transform() : nullptr);
+    go->transform()->SetLocalPosition(local);
+    return go;
+}
+
+engine::SpriteRenderer* Draw(GameObject* go, const char* art, Vector2 size, int order, Color color) {
+    auto* sprite = go->AddComponent<engine::SpriteRenderer>();
+    sprite->sprite = engine::MakeSprite(art, art, size);
+    sprite->sortingOrder = order;
+    sprite->color = color;
+    return sprite;
+}
+
+RunCameras BuildRunCameras(engine::Transform* runner) {
     GameObject* mainObject = Child(nullptr, "Main Camera", {0.0f, 0.0f, -10.0f});
     mainObject->tag = "MainCamera";
     auto* main = mainObject->AddComponent<engine::Camera>();
@@ -101,12 +99,11 @@ Cameras BuildCameras(engine::Transform* runner) {
     return {vcam, rig};
 }
 
-// The ground, two backdrop layers and the side walls: everything the palette's ground and wall
-// colours paint.
-void BuildSurroundings(GameObject* rig, GameManager& gm) {
-    GameObject* groundObject = Child(rig, "Ground", {0.0f, 0.0f, 40.0f});
+Surroundings BuildSurroundings(GameObject* rig, const char* groundName) {
+    Surroundings built;
+    GameObject* groundObject = Child(rig, groundName, {0.0f, 0.0f, 40.0f});
     Draw(groundObject, "square", {80.0f, 80.0f}, -1000);
-    gm.ground = groundObject;
+    built.ground = groundObject;
     struct Layer {
         const char* name;
         const char* art;
@@ -123,7 +120,7 @@ void BuildSurroundings(GameObject* rig, GameManager& gm) {
         auto* scroll = go->AddComponent<BackdropScroll>();
         scroll->factor = layer.factor;
         scroll->period = layer.cell.y;
-        gm.Walls.emplace_back(go);
+        built.walls.push_back(go);
     }
     for (float side : {-1.0f, 1.0f}) {
         GameObject* wall = Child(rig, side < 0.0f ? "LeftWall" : "RightWall",
@@ -133,8 +130,9 @@ void BuildSurroundings(GameObject* rig, GameManager& gm) {
         wall->AddComponent<engine::BoxCollider2D>()->SetSize({kWallThickness, kRigHeight});
         auto* sprite = DrawTiled(wall, art::kWall, {kWallThickness, 4.0f}, {kWallThickness, kRigHeight}, 20);
         sprite->flipX = side > 0.0f;
-        gm.Walls.emplace_back(wall);
+        built.walls.push_back(wall);
     }
+    return built;
 }
 
 ObjectSpawner* BuildSpawner(GameObject* rig) {
@@ -160,6 +158,19 @@ ObjectSpawner* BuildSpawner(GameObject* rig) {
     destroyer->AddComponent<engine::BoxCollider2D>()->SetSize({2.0f * kPlayHalfWidth - 0.5f, 1.0f});
     return spawner;
 }
+
+GameObject* BuildGlobalVolume() {
+    GameObject* volumeObject = Child(nullptr, "Global Volume");
+    auto* volume = volumeObject->AddComponent<engine::PostProcessVolume>();
+    volume->bloom.intensity = 1.2f;
+    volume->bloom.threshold = 0.55f;
+    volume->chromaticAberration.intensity = 0.1f;
+    return volumeObject;
+}
+
+}  // namespace infinite
+
+namespace {
 
 engine::TrailRenderer* Tail(GameObject* runner, const char* name, float time, float width, float alpha) {
     GameObject* go = Child(runner, name);
@@ -226,18 +237,14 @@ void BuildInfinityScene() {
     const PatternTemplates templates = CreatePatternTemplates();
 
     GameObject* runner = BuildRunner(templates.runnerDeath);
-    const Cameras cameras = BuildCameras(runner->transform());
+    const RunCameras cameras = BuildRunCameras(runner->transform());
     GameObject* light = Child(runner, "PlayerSpotLight");
     auto* spot = light->AddComponent<engine::Light2D>();
     spot->color = Color{0.75f, 0.85f, 1.0f, 1.0f};
     spot->intensity = 0.5f;
     spot->outerRadius = 7.0f;
 
-    GameObject* volumeObject = Child(nullptr, "Global Volume");
-    auto* volume = volumeObject->AddComponent<engine::PostProcessVolume>();
-    volume->bloom.intensity = 1.2f;
-    volume->bloom.threshold = 0.55f;
-    volume->chromaticAberration.intensity = 0.1f;
+    GameObject* volumeObject = BuildGlobalVolume();
 
     GameObject* musicObject = Child(nullptr, "MainMusic");
     auto* music = musicObject->AddComponent<engine::AudioSource>();
@@ -248,7 +255,9 @@ void BuildInfinityScene() {
     Child(nullptr, "AdsManager")->AddComponent<AdsManager>();
 
     GameManager* gm = BuildInfiniteCanvas();
-    BuildSurroundings(cameras.rig, *gm);
+    const Surroundings surroundings = BuildSurroundings(cameras.rig, "Ground");
+    gm->ground = surroundings.ground;
+    for (GameObject* wall : surroundings.walls) gm->Walls.emplace_back(wall);
     ObjectSpawner* spawner = BuildSpawner(cameras.rig);
     GiveTemplates(*spawner, templates);
     gm->player = runner;

@@ -8,13 +8,18 @@
 // reaches `margin` below and above, so consecutive patterns keep margin + half the spawner's area
 // between them.
 
+#include <string>
 #include <vector>
 
+#include "engine/math.h"
 #include "engine/object.h"
 
 namespace engine {
 class GameObject;
-}
+class SpriteRenderer;
+class Transform;
+class VirtualCamera;
+}  // namespace engine
 namespace vantorra {
 class GameManager;
 class ObjectSpawner;
@@ -47,6 +52,32 @@ inline constexpr const char* kTitle = "inf_title_glow";
 // Adds the scene's pictures to the art catalogue (once), with the tile and player pictures the
 // scene uses.
 void RegisterInfiniteArt();
+
+// ---- the rising run, shared with the main menu's background run
+// An object under `parent` (the scene's top level when none) at a local position.
+engine::GameObject* Child(engine::GameObject* parent, const std::string& name, engine::Vector3 local = {});
+// A sprite of `art` drawn `size` units large.
+engine::SpriteRenderer* Draw(engine::GameObject* go, const char* art, engine::Vector2 size, int order,
+                             engine::Color color = engine::Color::white());
+// "Main Camera" and the virtual camera "CM vcam1" that follows `runner`'s height (x stays put),
+// with "Rig" under it: what rises with the view, at z 0.
+struct RunCameras {
+    engine::VirtualCamera* vcam;
+    engine::GameObject* rig;
+};
+RunCameras BuildRunCameras(engine::Transform* runner);
+// The ground (named `groundName`), the two backdrop layers and the side walls "LeftWall" and
+// "RightWall" under the rig: everything a palette's ground and wall colours paint.
+struct Surroundings {
+    engine::GameObject* ground;
+    std::vector<engine::GameObject*> walls;
+};
+Surroundings BuildSurroundings(engine::GameObject* rig, const char* groundName);
+// "ObjectSpawner" (spawner, mode controller, trigger area, spawn points) and the destroyer
+// "ObjDestroyer" under the rig, without templates (GiveTemplates adds them).
+ObjectSpawner* BuildSpawner(engine::GameObject* rig);
+// "Global Volume": the bloom and colour fringes of the run.
+engine::GameObject* BuildGlobalVolume();
 
 // The templates of the spawner: the five pattern families, the two switchers, and the bursts of
 // the runner's death and of an exploding mine.

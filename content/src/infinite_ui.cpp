@@ -16,30 +16,12 @@ namespace {
 using namespace ui_parts;
 namespace names = infinity_ui;
 
-constexpr Color kDim{0.75f, 0.8f, 1.0f, 0.7f};
-constexpr Color kOffIcon{0.6f, 0.6f, 0.7f, 1.0f};
-constexpr Vector2 kSwitchSize{200.0f, 200.0f};
-
-// A switch button with an "on" and an "off" picture and its caption below.
-struct Switch {
-    GameObject* on;
-    GameObject* off;
-};
-Switch MakeSwitch(const char* name, GameObject* parent, float x, const char* onArt, const char* offArt,
-                  const char* caption, GameManager* gm, void (GameManager::*operation)()) {
-    GameObject* go = Box(name, parent, {0.5f, 0.5f}, kSwitchSize, {x, -660.0f});
-    engine::Image* face = Picture(go, "button", kButtonColor);
-    face->type = engine::Image::Type::Sliced;
-    auto* button = go->AddComponent<engine::Button>();
-    button->targetGraphic = face;
-    button->onClick.AddListener(gm, operation);
-    GameObject* on = Box(std::string(name) + "OnImg", go, {0.5f, 0.5f}, {130.0f, 130.0f});
-    Picture(on, onArt, kAccent)->raycastTarget = false;
-    GameObject* off = Box(std::string(name) + "OffImg", go, {0.5f, 0.5f}, {130.0f, 130.0f});
-    Picture(off, offArt, kOffIcon)->raycastTarget = false;
-    Label(std::string(name) + "Caption", go, caption, 40.0f, kDim, {0.5f, 0.0f}, {260.0f, 60.0f},
-          {0.0f, -45.0f});
-    return {on, off};
+// A switch of the start panel bound to one of the run manager's switch operations.
+Switch MakeRunSwitch(const char* name, GameObject* parent, float x, const char* onArt, const char* offArt,
+                     const char* caption, GameManager* gm, void (GameManager::*operation)()) {
+    const Switch made = MakeSwitch(name, parent, {x, -660.0f}, onArt, offArt, caption);
+    made.button->onClick.AddListener(gm, operation);
+    return made;
 }
 
 void BuildStartPanel(GameObject* root, GameManager* gm) {
@@ -54,16 +36,16 @@ void BuildStartPanel(GameObject* root, GameManager* gm) {
         ->onClick.AddListener(gm, &GameManager::startGame);
     MakeButton(names::kStartMenuBtn, panel, "icon_home", "MENU", 1.2f)
         ->onClick.AddListener(gm, &GameManager::actuallyReturnToMenu);
-    const Switch music = MakeSwitch(names::kMusicBtn, panel, -250.0f, "icon_music", "icon_music_off", "MUSIC",
-                                    gm, &GameManager::TurnMusic);
+    const Switch music = MakeRunSwitch(names::kMusicBtn, panel, -250.0f, "icon_music", "icon_music_off",
+                                       "MUSIC", gm, &GameManager::TurnMusic);
     gm->MusicOnImg = music.on;
     gm->MusicOffImg = music.off;
-    const Switch graphics = MakeSwitch(names::kGraphicsBtn, panel, 0.0f, art::kIconGraphics,
-                                       art::kIconGraphicsOff, "GLOW", gm, &GameManager::TurnGraphics);
+    const Switch graphics = MakeRunSwitch(names::kGraphicsBtn, panel, 0.0f, art::kIconGraphics,
+                                          art::kIconGraphicsOff, "GLOW", gm, &GameManager::TurnGraphics);
     gm->GraphicsOnImg = graphics.on;
     gm->GraphicsOffImg = graphics.off;
-    const Switch lights = MakeSwitch(names::kLightsBtn, panel, 250.0f, art::kIconLights, art::kIconLightsOff,
-                                     "LIGHTS", gm, &GameManager::TurnOnLights);
+    const Switch lights = MakeRunSwitch(names::kLightsBtn, panel, 250.0f, art::kIconLights,
+                                        art::kIconLightsOff, "LIGHTS", gm, &GameManager::TurnOnLights);
     gm->LightsOnImg = lights.on;
     gm->LightsOffImg = lights.off;
     Label("HowToFollow", panel, "FOLLOW  -  drag to steer", 40.0f, kDim, {0.5f, 0.5f}, {1000.0f, 60.0f},
@@ -131,6 +113,8 @@ GameManager* BuildInfiniteCanvas() {
     BuildPausePanel(root, gm);
     BuildOverPanel(root, gm);
     BuildScores(root, gm);
+    // Esc: resume a paused run, pause a running one, leave the game over, leave the start panel.
+    AddBackKey(root, {names::kResumeBtn, names::kPauseBtn, names::kOverBackBtn, names::kStartMenuBtn});
     return gm;
 }
 

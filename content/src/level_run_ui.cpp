@@ -243,6 +243,10 @@ InGameManager* BuildGameCanvas() {
         ->onClick.AddListener(gm, &InGameManager::BackFromMissingLevel);
     gm->NoLevelPnl = noLevel;
     noLevel->SetActive(false);
+    // Esc: the question first, then resume a paused run, pause a running one, or ask to leave
+    // from the end panels.
+    AddBackKey(root, {kNoBtn, kResumeBtn, "PracticeResumeBtn", "ManualResumeBtn", kPauseBtn, kOverHomeBtn,
+                      kCompleteHomeBtn});
     return gm;
 }
 

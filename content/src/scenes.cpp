@@ -3,6 +3,7 @@
 #include "content/editor_scene.h"
 #include "content/infinite_scene.h"
 #include "content/level_scenes.h"
+#include "content/menu_scene.h"
 #include "engine/game_object.h"
 #include "engine/world.h"
 
@@ -14,13 +15,12 @@ void RegisterScenes() {
     RegisterLevelScenes();
     RegisterInfinityScene();
     RegisterEditorScene();
+    RegisterMenuScene();
 }
 
 std::string StartSceneName() {
-    // The game opens with the main menu; until there is one, with the first built-in level.
-    if (engine::SceneManager::Exists("MainMenu")) return "MainMenu";
-    const std::vector<BuiltInLevel>& levels = BuiltInLevels();
-    return levels.empty() ? "Placeholder" : levels.front().title;
+    // The game opens with the main menu.
+    return kMenuScene;
 }
 
 }  // namespace vantorra::content

@@ -1,5 +1,7 @@
 #include "ui_parts.h"
 
+#include "shell/back_key.h"
+
 namespace vantorra::content::ui_parts {
 
 engine::SpriteRef Art(const char* key) { return engine::MakeSprite(key, key); }
@@ -45,9 +47,9 @@ engine::Image* Picture(GameObject* go, const char* art, Color color) {
 }
 
 // A full-screen panel that swallows the taps that reach it.
-GameObject* Panel(const std::string& name, GameObject* parent) {
+GameObject* Panel(const std::string& name, GameObject* parent, Color color) {
     GameObject* panel = Stretched(name, parent);
-    Picture(panel, nullptr, kPanelColor);
+    Picture(panel, nullptr, color);
     return panel;
 }
 
@@ -71,6 +73,71 @@ engine::Button* MakeButton(const std::string& name, GameObject* parent, const ch
     label->resizeTextForBestFit = true;
     label->resizeTextMinSize = 30.0f;
     return button;
+}
+
+engine::Button* MakeIconButton(const std::string& name, GameObject* parent, Vector2 position, const char* art,
+                               const std::string& caption, Vector2 size) {
+    GameObject* go = Box(name, parent, {0.5f, 0.5f}, size, position);
+    engine::Image* face = Picture(go, "button", kButtonColor);
+    face->type = engine::Image::Type::Sliced;
+    auto* button = go->AddComponent<engine::Button>();
+    button->targetGraphic = face;
+    const Vector2 picture = size * 0.65f;
+    if (art) Picture(Box(name + "Icon", go, {0.5f, 0.5f}, picture), art, kAccent)->raycastTarget = false;
+    Label(name + "Caption", go, caption, 40.0f, kDim, {0.5f, 0.0f}, {size.x + 60.0f, 60.0f}, {0.0f, -45.0f});
+    return button;
+}
+
+Switch MakeSwitch(const std::string& name, GameObject* parent, Vector2 position, const char* onArt,
+                  const char* offArt, const std::string& caption) {
+    engine::Button* button = MakeIconButton(name, parent, position, nullptr, caption);
+    GameObject* go = button->gameObject();
+    const Vector2 picture = kIconButtonSize * 0.65f;
+    GameObject* on = Box(name + "OnImg", go, {0.5f, 0.5f}, picture);
+    Picture(on, onArt, kAccent)->raycastTarget = false;
+    GameObject* off = Box(name + "OffImg", go, {0.5f, 0.5f}, picture);
+    Picture(off, offArt, kOffIcon)->raycastTarget = false;
+    return {button, on, off};
+}
+
+engine::Slider* MakeSlider(const std::string& name, GameObject* parent, Vector2 position, float width,
+                           float min, float max, Color fill) {
+    constexpr float kTrack = 22.0f, kKnob = 64.0f;
+    GameObject* go = Box(name, parent, {0.5f, 0.5f}, {width, kKnob}, position);
+    // The whole row takes presses (a thin track would be hard to hit).
+    Picture(go, nullptr, Color{0.0f, 0.0f, 0.0f, 0.0f});
+    GameObject* track = Box(name + "Track", go, {0.5f, 0.5f}, {width - kKnob, kTrack});
+    engine::Image* trackImage = Picture(track, "button", Color{1.0f, 1.0f, 1.0f, 0.14f});
+    trackImage->type = engine::Image::Type::Sliced;
+    trackImage->raycastTarget = false;
+    GameObject* fillObject = Box(name + "Fill", track, {0.0f, 0.0f}, {0.0f, 0.0f});
+    engine::Image* fillImage = Picture(fillObject, "button", fill);
+    fillImage->type = engine::Image::Type::Sliced;
+    fillImage->raycastTarget = false;
+    GameObject* handle = Box(name + "Handle", track, {0.0f, 0.0f}, {kKnob, kKnob - kTrack});
+    Picture(handle, "knob", Color::white())->raycastTarget = false;
+    auto* slider = go->AddComponent<engine::Slider>();
+    slider->minValue = min;
+    slider->maxValue = max;
+    slider->fillRect = Rect(fillObject);
+    slider->handleRect = Rect(handle);
+    slider->targetGraphic = fillImage;
+    return slider;
+}
+
+engine::Button* FindButton(GameObject* root, const std::string& name) {
+    if (!root) return nullptr;
+    if (root->name == name)
+        if (auto* button = root->GetComponent<engine::Button>()) return button;
+    for (engine::Transform* child : root->transform()->children())
+        if (engine::Button* button = FindButton(child->gameObject(), name)) return button;
+    return nullptr;
+}
+
+void AddBackKey(GameObject* root, std::initializer_list<const char*> buttonNames) {
+    auto* back = root->AddComponent<BackKey>();
+    for (const char* name : buttonNames)
+        if (engine::Button* button = FindButton(root, name)) back->buttons.emplace_back(button);
 }
 
 }  // namespace vantorra::content::ui_parts

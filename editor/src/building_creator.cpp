@@ -82,6 +82,7 @@ void BuildingCreator::Start() {
         Show(*panel, false);
     SetSliderSilently(movePlayerSliderHorizontal, 0.0f);
     backgroundSelected = 3;
+    if (const engine::Text* label = lvlNameTxt.get()) unnamedLabel_ = label->text;
 
     if (CanvasPreserver* carrier = canvasPreserver.get(); carrier && carrier->isEditLevel) ReopenLevel();
 
@@ -102,6 +103,7 @@ std::vector<engine::InputAction::Event*> BuildingCreator::ListenedEvents() {
 }
 
 void BuildingCreator::OnEnable() {
+    if (awayForTest_) ReturnFromTest();
     playerInput.Enable();
     subscriptionIds_.clear();
     const std::vector<engine::InputAction::Event*> events = ListenedEvents();

@@ -42,13 +42,6 @@ void Show(const engine::Ref<GameObject>& object, bool shown) {
     if (GameObject* go = object.get()) go->SetActive(shown);
 }
 
-float ForwardSpeed(const engine::Ref<GameObject>& gameManager) {
-    const InGameManager* run = gameManager ? gameManager->GetComponent<InGameManager>() : nullptr;
-    const GameObject* player = run ? run->player.get() : nullptr;
-    const PlayerController* controller = player ? player->GetComponent<PlayerController>() : nullptr;
-    return controller ? controller->moveSpeed : 0.0f;
-}
-
 // The finish lines the level reader placed at the top level (the editor keeps its own under the
 // object holder).
 void RemoveReaderFinishLines(const GameObject* finishTemplate, const GameObject* keep) {
@@ -81,9 +74,13 @@ void BuildingCreator::ReopenLevel() {
     comment = record.comment;
     userName = record.userName;
     Difficulty = record.Difficulty;
-    if (lvlNameTxt) lvlNameTxt->text = lvlName;
+    ShowLevelName();
     if (userNameTxt) userNameTxt->text = record.userName;
     if (lvlCommentTxt) lvlCommentTxt->text = record.comment;
+    // The fields show what they would save.
+    if (engine::InputField* field = lvlNameField.get()) field->SetTextWithoutNotify(lvlName);
+    if (engine::InputField* field = userNameField.get()) field->SetTextWithoutNotify(record.userName);
+    if (engine::InputField* field = commentField.get()) field->SetTextWithoutNotify(record.comment);
     if (DifficultySlider) DifficultySlider->SetValueWithoutNotify(static_cast<float>(Difficulty));
     ApplyBaseColor(record.baseColor);
     ApplyBackground(record.whichBackground);
@@ -98,6 +95,10 @@ void BuildingCreator::ReopenLevel() {
                             finishTemplate, endPortalTemplate.get());
     RemoveReaderFinishLines(finishTemplate, nullptr);
     Deselect();
+}
+
+void BuildingCreator::ShowLevelName() {
+    if (engine::Text* label = lvlNameTxt.get()) label->text = Blank(lvlName) ? unnamedLabel_ : lvlName;
 }
 
 void BuildingCreator::ComputeLevelSize() {
@@ -117,7 +118,7 @@ void BuildingCreator::ComputeLevelSize() {
     const engine::AudioSource* source = audio->SourceOf(kGameMusic);
     const engine::AudioClip* clip = source && source->clip ? source->clip.get() : music->clip.get();
     const float seconds = clip ? std::min(clip->length(), kLongestMusic) : 0.0f;
-    ogLevelSize = seconds * ForwardSpeed(gameManager);
+    ogLevelSize = seconds * ForwardSpeed();
     // A reopened level keeps the length it was saved with; a new one spans its music.
     levelSize = reopenedEndPos_ > 0.0f ? reopenedEndPos_ : ogLevelSize;
     if (GameObject* finishTemplate = finishLine.get()) {
@@ -160,9 +161,10 @@ bool BuildingCreator::SaveLevel(GameObject* failurePanel, bool needAuthor) {
     Show(LoadingPnl, true);
     std::string refusal;
     if (Blank(lvlName))
-        refusal = "The level needs a name before it can be saved.";
+        refusal = "The level needs a name before it can be saved: type one in LEVEL SETTINGS.";
     else if (needAuthor && Blank(userName))
-        refusal = "The level needs its author's name before it can be saved and closed.";
+        refusal =
+            "The level needs its author's name before it can be saved and closed: type it in LEVEL SETTINGS.";
     else if (!LevelStore::IsValidLevelName(lvlName))
         refusal = "A level name cannot hold / or \\ and cannot be . or ..";
     if (!refusal.empty()) {

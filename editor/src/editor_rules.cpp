@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace vantorra::editor_rules {
@@ -120,6 +121,38 @@ float NextRotation(float rotation, float step, bool customRotation) {
     if (customRotation) return 0.0f;
     if (rotation == 360.0f) return 90.0f;
     return rotation + step;
+}
+
+std::optional<float> RotateMagnitudeOf(std::string_view text) {
+    const std::optional<float> value = ParseNumber(text);
+    if (!value) return std::nullopt;
+    return std::clamp(*value, kMinRotateMagnitude, kMaxRotateMagnitude);
+}
+
+int32_t DifficultyOf(float value) {
+    if (std::isnan(value)) return 0;
+    constexpr float kLowest = static_cast<float>(std::numeric_limits<int32_t>::min());
+    // The largest float below 2^31 (2^31 itself does not fit).
+    constexpr float kHighest = 2147483520.0f;
+    return static_cast<int32_t>(std::clamp(std::trunc(value), kLowest, kHighest));
+}
+
+std::optional<float> NewLevelLength(float levelSize, float fraction) {
+    const float length = levelSize * fraction;
+    if (!(length > kShortestLevel)) return std::nullopt;
+    return length;
+}
+
+float MarkerDragX(float currentX, float dragStartX, float sliderValue) {
+    if (currentX <= -kPlayfieldHalfWidth) return dragStartX + 1.0f;
+    if (currentX >= kPlayfieldHalfWidth) return dragStartX - 1.0f;
+    return dragStartX + sliderValue;
+}
+
+std::optional<float> MarkerReleaseX(float currentX, float dragStartX) {
+    if (currentX <= -kPlayfieldHalfWidth) return dragStartX + 1.0f;
+    if (currentX >= kPlayfieldHalfWidth) return dragStartX - 1.0f;
+    return std::nullopt;
 }
 
 }  // namespace vantorra::editor_rules

@@ -26,15 +26,6 @@ void SetActive(const engine::Ref<GameObject>& object, bool value) {
     if (GameObject* go = object.get()) go->SetActive(value);
 }
 
-// The colour of a sprite or a UI image on `go` (whichever it carries).
-void Tint(GameObject* go, engine::Color color) {
-    if (!go) return;
-    if (auto* sprite = go->GetComponent<engine::SpriteRenderer>())
-        sprite->color = color;
-    else if (auto* image = go->GetComponent<engine::Image>())
-        image->color = color;
-}
-
 void ShowRounded(const engine::Ref<engine::Text>& label, float value) {
     if (engine::Text* text = label.get()) text->text = RoundedScoreText(value);
 }
@@ -147,23 +138,12 @@ void GameManager::TakePaletteTexts() {
 }
 
 void GameManager::ApplyPalette() {
-    // A text that does not parse leaves its colour as it was.
-    auto parse = [](const std::string& hex, engine::Color& into) {
-        if (auto color = ParseHtmlColor("#" + hex)) into = *color;
-    };
-    parse(hexColorForGround, groundColor);
-    parse(hexColorForWall, wallColor);
-    parse(hexColorForObstacle, obstacleColor);
-    parse(hexColorForPlatform, platformColor);
-    parse(hexColorForPlayer, playerColor);
-    Tint(ground.get(), groundColor);
-    for (const auto& wall : Walls) Tint(wall.get(), wallColor);
-    if (ObjectSpawner* spawner = objSpawner.get()) {
-        for (const auto& obstacle : spawner->obstacleSpawnedList)
-            if (GameObject* go = obstacle.get())
-                if (auto* sprite = go->GetComponent<engine::SpriteRenderer>()) sprite->color = obstacleColor;
-        for (const auto& platform : spawner->platformSpawnedList) Tint(platform.get(), platformColor);
-    }
+    ParseHexInto(hexColorForGround, groundColor);
+    ParseHexInto(hexColorForWall, wallColor);
+    ParseHexInto(hexColorForObstacle, obstacleColor);
+    ParseHexInto(hexColorForPlatform, platformColor);
+    ParseHexInto(hexColorForPlayer, playerColor);
+    PaintRun(ground.get(), Walls, objSpawner.get(), {groundColor, wallColor, obstacleColor, platformColor});
     if (GameObject* runner = player.get())
         if (auto* sprite = runner->GetComponent<engine::SpriteRenderer>()) sprite->color = playerColor;
 }

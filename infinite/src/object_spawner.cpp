@@ -5,11 +5,13 @@
 
 #include "engine/game_object.h"
 #include "engine/physics.h"
+#include "engine/render.h"
 #include "engine/time.h"
 #include "engine/world.h"
 #include "infinite/game_manager.h"
 #include "infinite/infinite_random.h"
 #include "infinite/mode_controller.h"
+#include "infinite/palette.h"
 
 namespace vantorra {
 
@@ -156,6 +158,20 @@ void ObjectSpawner::DestroySpawned() {
 void ObjectSpawner::ForgetObstacle(const GameObject* object) {
     std::erase_if(obstacleSpawnedList,
                   [object](const engine::Ref<GameObject>& ref) { return ref.get() == object; });
+}
+
+void PaintRun(GameObject* ground, const std::vector<engine::Ref<GameObject>>& walls,
+              const ObjectSpawner* spawner, const RunColors& colors) {
+    TintSpriteOrImage(ground, colors.ground);
+    for (const auto& wall : walls) TintSpriteOrImage(wall.get(), colors.wall);
+    if (spawner) spawner->TintSpawned(colors.obstacle, colors.platform);
+}
+
+void ObjectSpawner::TintSpawned(engine::Color obstacle, engine::Color platform) const {
+    for (const auto& ref : obstacleSpawnedList)
+        if (GameObject* go = ref.get())
+            if (auto* sprite = go->GetComponent<engine::SpriteRenderer>()) sprite->color = obstacle;
+    for (const auto& ref : platformSpawnedList) TintSpriteOrImage(ref.get(), platform);
 }
 
 }  // namespace vantorra

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/game_object.h"
+#include "engine/render.h"
+#include "engine/ui.h"
+
 namespace vantorra {
 
 const std::array<PaletteTexts, 4>& InfinitePalettes() {
@@ -26,6 +30,18 @@ int HexDigit(char c) {
 }
 
 }  // namespace
+
+void ParseHexInto(const std::string& hex, engine::Color& into) {
+    if (auto color = ParseHtmlColor("#" + hex)) into = *color;
+}
+
+void TintSpriteOrImage(engine::GameObject* go, engine::Color color) {
+    if (!go) return;
+    if (auto* sprite = go->GetComponent<engine::SpriteRenderer>())
+        sprite->color = color;
+    else if (auto* image = go->GetComponent<engine::Image>())
+        image->color = color;
+}
 
 std::optional<engine::Color> ParseHtmlColor(std::string_view text) {
     if (text.empty() || text.front() != '#') return std::nullopt;

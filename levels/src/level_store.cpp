@@ -7,6 +7,7 @@
 #include "engine/paths.h"
 #include "file_io.h"
 #include "levels/json_text.h"
+#include "levels/level_name.h"
 
 namespace vantorra {
 namespace {
@@ -42,10 +43,7 @@ std::string LevelStore::SaveFolder() { return DataFolder("/SavedLevels/"); }
 std::string LevelStore::ImportFolder() { return DataFolder("/ImportedLevels/"); }
 std::string LevelStore::InfoSaveFolder() { return DataFolder("/SavedLevelInfo/"); }
 
-bool LevelStore::IsValidLevelName(std::string_view levelName) {
-    if (levelName.empty() || levelName == "." || levelName == "..") return false;
-    return levelName.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
-}
+bool LevelStore::IsValidLevelName(std::string_view levelName) { return IsPlainLevelName(levelName); }
 
 void LevelStore::RequireValidLevelName(std::string_view levelName) {
     if (IsValidLevelName(levelName)) return;

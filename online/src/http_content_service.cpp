@@ -212,7 +212,14 @@ engine::Async<T> HttpContentService::Call(HttpRequest request, Read read) {
             }
             request.headers.push_back(std::string(protocol::kAuthorizationHeader) + ": " +
                                       std::string(protocol::kBearerPrefix) + token_);
-            http_.Send(std::move(request), [this, source, read](HttpResult result) mutable {
+            http_.Send(std::move(request), [this, source, read, sent = token_](HttpResult result) mutable {
+                // The session ended (revoked, or expired): this call fails, the next one signs in
+                // again, as a new player when the service refuses the kept token as well.
+                if (result.failure == HttpResult::Failure::None && result.status == 401 &&
+                    signIn_ == SignInState::SignedIn && token_ == sent) {
+                    signIn_ = SignInState::None;
+                    token_.clear();
+                }
                 if (std::optional<ServiceError> failure = Failure(result, config_)) {
                     source.Fail(std::make_exception_ptr(*failure));
                     return;

@@ -150,6 +150,22 @@ void InGameManager::HideEditorMarkers() {
     }
 }
 
+void InGameManager::ShowEditorMarkers() {
+    for (const auto* list : {&colorChangerIcons, &camZoomerIcons, &camRotateIcons, &pulserIcons, &FakeGrid,
+                             &camChanger1Icons, &camChanger2Icons, &camPositionerIcons})
+        for (const auto& marker : *list) {
+            GameObject* go = marker.get();
+            if (!go) continue;
+            auto* sprite = go->GetComponent<engine::SpriteRenderer>();
+            if (sprite) sprite->SetEnabled(true);
+            if (list == &FakeGrid && !sprite)
+                if (auto* line = go->GetComponent<engine::LineRenderer>()) line->SetEnabled(true);
+            // The editor picks the freezers and positioners by their circles.
+            if (list == &camChanger1Icons || list == &camChanger2Icons || list == &camPositionerIcons)
+                if (auto* circle = go->GetComponent<engine::CircleCollider2D>()) circle->SetEnabled(true);
+        }
+}
+
 void InGameManager::StartRun() {
     // 1. and 2.
     startControlMode = 1.0f;
@@ -313,6 +329,10 @@ bool InGameManager::AdGateOpen() {
 
 void InGameManager::gameOver() {
     if (isTestPlay) {
+        // The test stops where it ended: the player stays in view, the pause panel offers a
+        // restart and the way back to the editor.
+        if (!testPlayStopped_) testPlayFinished_ = isGameFinished;
+        testPlayStopped_ = true;
         if (PlayerController* pc = playerController.get()) pc->controlMode = 1.0f;
         isGameFinished = false;
         Time::timeScale = 0.0f;

@@ -1,5 +1,7 @@
 #include "server/config.h"
 
+#include <arpa/inet.h>
+
 #include <charconv>
 #include <cstdint>
 #include <functional>
@@ -63,6 +65,23 @@ void ParseDatabase(const std::string& value, ServerConfig& config) {
     config.database = value;
 }
 
+// Comma-separated numeric addresses, added to those given before.
+void ParseProxies(const std::string& option, const std::string& value, ServerConfig& config) {
+    std::size_t start = 0;
+    while (start <= value.size()) {
+        const std::size_t comma = value.find(',', start);
+        const std::string address =
+            value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        in6_addr v6{};
+        in_addr v4{};
+        if (inet_pton(AF_INET, address.c_str(), &v4) != 1 && inet_pton(AF_INET6, address.c_str(), &v6) != 1)
+            throw ConfigError(option + " needs numeric IP addresses, not \"" + address + "\"");
+        config.trustedProxies.push_back(address);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+}
+
 }  // namespace
 
 ServerConfig ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -78,6 +97,11 @@ ServerConfig ParseCommandLine(const std::vector<std::string>& arguments) {
             field = static_cast<int>(ParseNumber(option, value, smallest, largest));
         };
     };
+    const auto count = [](std::int64_t& field) {
+        return [&field](const std::string& option, const std::string& value) {
+            field = ParseNumber(option, value, 0, INT64_C(1) << 50);
+        };
+    };
     const auto tag = [](std::string& field) {
         return [&field](const std::string& option, const std::string& value) {
             if (!IsGuid(value))
@@ -90,14 +114,35 @@ ServerConfig ParseCommandLine(const std::vector<std::string>& arguments) {
         {"--database", [&](const std::string&, const std::string& value) { ParseDatabase(value, config); }},
         {"--level-tag", tag(config.levelTagId)},
         {"--level-info-tag", tag(config.levelInfoTagId)},
-        {"--max-data-bytes", size(config.limits.maxDataBytes)},
+        {"--max-data-bytes",
+         [&](const std::string& option, const std::string& value) {
+             // PostgreSQL holds a value of at most 1 GiB.
+             config.limits.maxDataBytes =
+                 static_cast<std::size_t>(ParseNumber(option, value, 1, INT64_C(1) << 30));
+         }},
         {"--max-name-chars", size(config.limits.maxNameChars)},
         {"--max-description-chars", size(config.limits.maxDescriptionChars)},
         {"--max-search-chars", size(config.limits.maxSearchChars)},
         {"--rate-per-player", integer(config.ratePerPlayerPerMinute, 0, 1'000'000'000)},
         {"--rate-per-address", integer(config.ratePerAddressPerMinute, 0, 1'000'000'000)},
+        {"--rate-bytes-per-request",
+         [&](const std::string& option, const std::string& value) {
+             config.rateBytesPerRequest = ParseNumber(option, value, 1, INT64_C(1) << 40);
+         }},
+        {"--sign-ins-per-address", integer(config.signInsPerAddressPerHour, 0, 1'000'000'000)},
+        {"--max-items-per-player", count(config.maxItemsPerPlayer)},
+        {"--max-bytes-per-player", count(config.maxBytesPerPlayer)},
+        {"--max-stored-bytes", count(config.maxStoredBytes)},
+        {"--session-idle-days", integer(config.sessionIdleDays, 0, 100'000)},
         {"--threads", integer(config.threads, 1, 4096)},
+        {"--connections-per-address", integer(config.connectionsPerAddress, 0, 1'000'000)},
+        {"--header-timeout", integer(config.headerTimeoutSeconds, 1, 3600)},
+        {"--body-timeout", integer(config.bodyTimeoutSeconds, 1, 86'400)},
+        {"--trusted-proxy",
+         [&](const std::string& option, const std::string& value) { ParseProxies(option, value, config); }},
         {"--db-connections", integer(config.databaseConnections, 1, 1024)},
+        {"--db-wait-ms", integer(config.databaseWaitMs, 1, 600'000)},
+        {"--upload-dir", [&](const std::string&, const std::string& value) { config.uploadFolder = value; }},
         {"--access-log", [&](const std::string&, const std::string& value) { config.accessLog = value; }},
     };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -136,8 +181,22 @@ std::string CommandLineHelp() {
            "  --max-search-chars N        longest search text (default 256)\n"
            "  --rate-per-player N         requests a minute per player, 0 for no limit (default 600)\n"
            "  --rate-per-address N        requests a minute per address, 0 for no limit (default 1200)\n"
+           "  --rate-bytes-per-request N  a body counts one more request per started N bytes (default "
+           "65536)\n"
+           "  --sign-ins-per-address N    new players an address may sign in per hour, 0 for no limit\n"
+           "                              (default 60)\n"
+           "  --max-items-per-player N    items a player may keep, 0 for no limit (default 1000)\n"
+           "  --max-bytes-per-player N    data bytes a player may keep, 0 for no limit (default 268435456)\n"
+           "  --max-stored-bytes N        data bytes of all items, 0 for no limit (default 68719476736)\n"
+           "  --session-idle-days N       a session unused this long ends, 0 for never (default 90)\n"
            "  --threads N                 worker threads = connections served at once (default 128)\n"
+           "  --connections-per-address N connections one address may hold, 0 for no limit (default 32)\n"
+           "  --header-timeout SECONDS    time for a request's headers to arrive (default 10)\n"
+           "  --body-timeout SECONDS      time for a request's body to arrive (default 120)\n"
+           "  --trusted-proxy ADDR[,ADDR] proxies whose X-Real-IP header names the client\n"
            "  --db-connections N          PostgreSQL connections (default 16)\n"
+           "  --db-wait-ms N              longest wait for the database before 503 (default 5000)\n"
+           "  --upload-dir PATH           folder for uploads on their way in (default $TMPDIR or /tmp)\n"
            "  --access-log PATH|-|off     access log destination (default - for standard error)\n";
 }
 

@@ -2,7 +2,9 @@
 
 #include "server/content_store.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <span>
 
@@ -72,40 +74,102 @@ class SqlContentStore final : public ContentStore {
         return tags;
     }
 
-    void CreatePlayer(std::string_view playerId, std::string_view tokenHash,
-                      std::string_view createdAt) override {
+    SignInOutcome CreatePlayer(std::string_view playerId, std::string_view tokenHash,
+                               std::string_view createdAt, std::int64_t nowSeconds,
+                               const SignInAllowance& allowance) override {
         Pool::Lease connection = database_.pool->Acquire();
         Transaction transaction(*connection);
+        if (allowance.perWindow > 0 && allowance.windowSeconds > 0) {
+            const std::int64_t windowStart = nowSeconds - nowSeconds % allowance.windowSeconds;
+            // Windows that ended no longer count: now and then every address's old ones go.
+            const std::array own = {Text(allowance.addressKey), Integer(windowStart)};
+            if (++signIns_ % 64 == 0) {
+                const std::array old = {Integer(windowStart)};
+                connection->Run("DELETE FROM sign_in_windows WHERE window_start < $1", old);
+            } else {
+                connection->Run("DELETE FROM sign_in_windows WHERE address = $1 AND window_start < $2", own);
+            }
+            std::int64_t count = 0;
+            connection->Run(
+                "INSERT INTO sign_in_windows (address, window_start, sign_ins) VALUES ($1, $2, 1) "
+                "ON CONFLICT (address, window_start) DO UPDATE SET sign_ins = sign_in_windows.sign_ins + 1 "
+                "RETURNING sign_ins",
+                own, [&](const Row& row) { count = row.Integer(0); });
+            // Refused: the transaction rolls back, so a refused sign-in is not counted either.
+            if (count > allowance.perWindow)
+                return {false, windowStart + allowance.windowSeconds - nowSeconds};
+        }
         const std::array player = {Text(playerId), Text(createdAt)};
         connection->Run("INSERT INTO players (id, created_at) VALUES ($1, $2)", player);
-        const std::array session = {Text(tokenHash), Text(playerId), Text(createdAt)};
-        connection->Run("INSERT INTO sessions (token_hash, player_id, created_at) VALUES ($1, $2, $3)",
-                        session);
+        const std::array session = {Text(tokenHash), Text(playerId), Text(createdAt), Integer(nowSeconds)};
+        connection->Run(
+            "INSERT INTO sessions (token_hash, player_id, created_at, last_used_at) VALUES ($1, $2, $3, $4)",
+            session);
         transaction.Commit();
+        return {true, 0};
     }
 
-    std::optional<std::string> FindPlayerByToken(std::string_view tokenHash) override {
+    std::optional<std::string> FindPlayerByToken(std::string_view tokenHash, std::int64_t nowSeconds,
+                                                 std::int64_t maxIdleSeconds) override {
         std::optional<std::string> playerId;
+        std::int64_t lastUsed = 0;
         Pool::Lease connection = database_.pool->Acquire();
         const std::array params = {Text(tokenHash)};
-        connection->Run("SELECT player_id FROM sessions WHERE token_hash = $1", params,
-                        [&](const Row& row) { playerId = std::string(row.Text(0)); });
+        connection->Run("SELECT player_id, last_used_at FROM sessions WHERE token_hash = $1", params,
+                        [&](const Row& row) {
+                            playerId = std::string(row.Text(0));
+                            lastUsed = row.Integer(1);
+                        });
+        if (!playerId) return std::nullopt;
+        const bool expired = maxIdleSeconds > 0 && lastUsed != 0 && nowSeconds - lastUsed > maxIdleSeconds;
+        const bool stale = lastUsed == 0 || nowSeconds - lastUsed >= kLastUseGranularitySeconds;
+        if (expired || stale) {
+            // Recording the use (or removing the expired session) may wait for nobody: a reading
+            // request must not queue behind writers. Skipped now, it happens at a later use.
+            try {
+                Transaction transaction(*connection, Transaction::IfFree{});
+                if (transaction.open()) {
+                    if (expired) {
+                        const std::array old = {Text(tokenHash), Integer(lastUsed)};
+                        connection->Run("DELETE FROM sessions WHERE token_hash = $1 AND last_used_at = $2",
+                                        old);
+                    } else {
+                        const std::array use = {Text(tokenHash), Integer(nowSeconds), Integer(lastUsed)};
+                        connection->Run(
+                            "UPDATE sessions SET last_used_at = $2 WHERE token_hash = $1 AND last_used_at = "
+                            "$3",
+                            use);
+                    }
+                    transaction.Commit();
+                }
+            } catch (const StoreError& error) {
+                if (error.kind() != StoreError::Kind::Unavailable) throw;
+            }
+        }
+        if (expired) return std::nullopt;
         return playerId;
     }
 
-    void CreateItem(const NewItem& item) override {
-        const std::string tagIds = protocol::JoinTagIds(item.tagIds);
+    bool DeleteSession(std::string_view tokenHash) override {
         Pool::Lease connection = database_.pool->Acquire();
+        const std::array params = {Text(tokenHash)};
+        return connection->Run("DELETE FROM sessions WHERE token_hash = $1", params) > 0;
+    }
+
+    CreateOutcome CreateItem(const NewItem& item, ItemDataSource& data, const StorageQuota& quota) override {
+        const std::string tagIds = protocol::JoinTagIds(item.tagIds);
+        const std::int64_t size = data.size();
+        Pool::Lease connection = database_.pool->Acquire();
+        // A quota that is full already refuses before the data is written. The conditional
+        // updates at the end decide for good: they see the uploads committed meanwhile.
+        if (const CreateOutcome full = QuotaOutcome(*connection, item.creatorId, size, quota);
+            full != CreateOutcome::Created) {
+            return full;
+        }
         Transaction transaction(*connection);
-        const std::array columns = {Text(item.id),
-                                    Text(item.name),
-                                    Text(item.description),
-                                    Text(item.customId),
-                                    Text(item.creatorId),
-                                    Text(item.createdAt),
-                                    Boolean(item.isPublic),
-                                    Text(tagIds),
-                                    Integer(static_cast<std::int64_t>(item.data.size())),
+        const std::array columns = {Text(item.id),          Text(item.name),      Text(item.description),
+                                    Text(item.customId),    Text(item.creatorId), Text(item.createdAt),
+                                    Boolean(item.isPublic), Text(tagIds),         Integer(size),
                                     Text(item.etag)};
         std::int64_t seq = 0;
         connection->Run(
@@ -113,14 +177,35 @@ class SqlContentStore final : public ContentStore {
             "tag_ids, "
             "data_size, etag) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) RETURNING seq",
             columns, [&](const Row& row) { seq = row.Integer(0); });
-        const std::array data = {Integer(seq), Blob(item.data)};
-        connection->Run("INSERT INTO item_data (item_seq, bytes) VALUES ($1, $2)", data);
+        connection->InsertItemData(seq, data);
         for (const std::string& tagId : item.tagIds) {
             const std::array tag = {Text(tagId), Integer(seq)};
             connection->Run("INSERT INTO item_tags (tag_id, item_seq) VALUES ($1, $2)", tag);
         }
+        // The counted rows last: other uploads wait for their locks only while this one commits.
+        const std::array player = {Text(item.creatorId), Integer(size), Integer(quota.itemsPerPlayer),
+                                   Integer(quota.bytesPerPlayer)};
+        if (connection->Run("UPDATE players SET item_count = item_count + 1, stored_bytes = stored_bytes + "
+                            "CAST($2 AS BIGINT) "
+                            "WHERE id = $1 AND (CAST($3 AS BIGINT) <= 0 OR item_count < $3) "
+                            "AND (CAST($4 AS BIGINT) <= 0 OR stored_bytes + CAST($2 AS BIGINT) <= $4)",
+                            player) != 1) {
+            const CreateOutcome full = QuotaOutcome(*connection, item.creatorId, size, quota);
+            // No quota full, yet no player row to count on: the player went meanwhile.
+            if (full == CreateOutcome::Created)
+                throw StoreError(StoreError::Kind::Conflict, "the uploading player is gone");
+            return full;
+        }
+        const std::array service = {Integer(size), Integer(quota.storedBytes)};
+        if (connection->Run(
+                "UPDATE service_usage SET stored_bytes = stored_bytes + CAST($1 AS BIGINT) "
+                "WHERE id = 1 AND (CAST($2 AS BIGINT) <= 0 OR stored_bytes + CAST($1 AS BIGINT) <= $2)",
+                service) != 1) {
+            return CreateOutcome::ServiceFull;
+        }
         if (item.isPublic) CountPublic(*connection, item.tagIds, +1);
         transaction.Commit();
+        return CreateOutcome::Created;
     }
 
     std::optional<protocol::ContentItem> GetItem(std::string_view id, std::string_view viewerId,
@@ -170,13 +255,14 @@ class SqlContentStore final : public ContentStore {
             std::string creatorId;
             bool isPublic;
             std::string tagIds;
+            std::int64_t size;
         };
         std::optional<Found> found;
         const std::array params = {Text(id)};
-        connection->Run("SELECT seq, creator_id, is_public, tag_ids FROM items WHERE id = $1", params,
-                        [&](const Row& row) {
+        connection->Run("SELECT seq, creator_id, is_public, tag_ids, data_size FROM items WHERE id = $1",
+                        params, [&](const Row& row) {
                             found = Found{row.Integer(0), std::string(row.Text(1)), row.Boolean(2),
-                                          std::string(row.Text(3))};
+                                          std::string(row.Text(3)), row.Integer(4)};
                         });
         if (!found) return DeleteOutcome::NotFound;
         if (found->creatorId != playerId)
@@ -184,8 +270,16 @@ class SqlContentStore final : public ContentStore {
         const std::array seq = {Integer(found->seq)};
         // Data, tags and subscriptions go with the item (ON DELETE CASCADE). A concurrent delete of
         // the same item finds nothing left to delete and must not count it twice.
-        if (connection->Run("DELETE FROM items WHERE seq = $1", seq) == 1 && found->isPublic) {
-            CountPublic(*connection, protocol::SplitTagIds(found->tagIds), -1);
+        if (connection->Run("DELETE FROM items WHERE seq = $1", seq) == 1) {
+            const std::array player = {Text(found->creatorId), Integer(found->size)};
+            connection->Run(
+                "UPDATE players SET item_count = item_count - 1, stored_bytes = stored_bytes - $2 WHERE id = "
+                "$1",
+                player);
+            const std::array service = {Integer(found->size)};
+            connection->Run("UPDATE service_usage SET stored_bytes = stored_bytes - $1 WHERE id = 1",
+                            service);
+            if (found->isPublic) CountPublic(*connection, protocol::SplitTagIds(found->tagIds), -1);
         }
         transaction.Commit();
         return DeleteOutcome::Deleted;
@@ -344,6 +438,27 @@ class SqlContentStore final : public ContentStore {
                Filters(query.tagIds, searchText, "c", params) + ")";
     }
 
+    // Which quota an item of `size` bytes would overflow, from the counts as they stand.
+    static CreateOutcome QuotaOutcome(Connection& connection, const std::string& playerId, std::int64_t size,
+                                      const StorageQuota& quota) {
+        std::int64_t items = 0;
+        std::int64_t bytes = 0;
+        std::int64_t stored = 0;
+        const std::array player = {Text(playerId)};
+        connection.Run("SELECT item_count, stored_bytes FROM players WHERE id = $1", player,
+                       [&](const Row& row) {
+                           items = row.Integer(0);
+                           bytes = row.Integer(1);
+                       });
+        connection.Run("SELECT stored_bytes FROM service_usage WHERE id = 1", {},
+                       [&](const Row& row) { stored = row.Integer(0); });
+        if (quota.itemsPerPlayer > 0 && items >= quota.itemsPerPlayer) return CreateOutcome::PlayerItemsFull;
+        if (quota.bytesPerPlayer > 0 && bytes + size > quota.bytesPerPlayer)
+            return CreateOutcome::PlayerBytesFull;
+        if (quota.storedBytes > 0 && stored + size > quota.storedBytes) return CreateOutcome::ServiceFull;
+        return CreateOutcome::Created;
+    }
+
     // Keeps listing_counts in step with a public item that was added (+1) or removed (-1).
     static void CountPublic(Connection& connection, const std::vector<std::string>& tagIds,
                             std::int64_t change) {
@@ -370,7 +485,11 @@ class SqlContentStore final : public ContentStore {
         return true;
     }
 
+    // A session's last use is written when it is at least this old, not at every request.
+    static constexpr std::int64_t kLastUseGranularitySeconds = 3600;
+
     Database database_;
+    std::atomic<std::uint64_t> signIns_{0};
 };
 
 }  // namespace
@@ -381,18 +500,27 @@ std::unique_ptr<ContentStore> MakeStore(Database database) {
 
 }  // namespace sql
 
-std::unique_ptr<ContentStore> OpenSqliteStore(const std::string& path) {
-    return sql::MakeStore(sql::OpenSqlite(path));
+std::size_t TextDataSource::Read(char* buffer, std::size_t capacity) {
+    const std::size_t count = std::min(capacity, bytes_.size() - offset_);
+    std::copy_n(bytes_.data() + offset_, count, buffer);
+    offset_ += count;
+    return count;
 }
 
-std::unique_ptr<ContentStore> OpenPostgresStore(const std::string& url, int connections) {
-    return sql::MakeStore(sql::OpenPostgres(url, connections));
+std::unique_ptr<ContentStore> OpenSqliteStore(const std::string& path, std::chrono::milliseconds wait) {
+    return sql::MakeStore(sql::OpenSqlite(path, wait));
 }
 
-std::unique_ptr<ContentStore> OpenStore(std::string_view database, int connections) {
-    if (database.rfind("sqlite:", 0) == 0) return OpenSqliteStore(std::string(database.substr(7)));
+std::unique_ptr<ContentStore> OpenPostgresStore(const std::string& url, int connections,
+                                                std::chrono::milliseconds wait) {
+    return sql::MakeStore(sql::OpenPostgres(url, connections, wait));
+}
+
+std::unique_ptr<ContentStore> OpenStore(std::string_view database, int connections,
+                                        std::chrono::milliseconds wait) {
+    if (database.rfind("sqlite:", 0) == 0) return OpenSqliteStore(std::string(database.substr(7)), wait);
     if (database.rfind("postgresql://", 0) == 0 || database.rfind("postgres://", 0) == 0) {
-        return OpenPostgresStore(std::string(database), connections);
+        return OpenPostgresStore(std::string(database), connections, wait);
     }
     throw StoreError(StoreError::Kind::Internal,
                      "unknown database kind (use sqlite:PATH or postgresql://...)");

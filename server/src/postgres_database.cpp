@@ -3,8 +3,12 @@
 
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <cstring>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "schema.h"
 #include "sql.h"
@@ -64,7 +68,8 @@ using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
 class PostgresConnection final : public Connection {
    public:
-    explicit PostgresConnection(const std::string& url) : connection_(PQconnectdb(url.c_str())) {
+    PostgresConnection(const std::string& url, std::chrono::milliseconds wait)
+        : connection_(PQconnectdb(url.c_str())) {
         if (connection_ == nullptr || PQstatus(connection_) != CONNECTION_OK) {
             const std::string message = connection_ ? PQerrorMessage(connection_) : "out of memory";
             PQfinish(connection_);
@@ -72,6 +77,14 @@ class PostgresConnection final : public Connection {
         }
         PQsetNoticeProcessor(
             connection_, [](void*, const char*) {}, nullptr);
+        // A statement waits for another transaction's row lock within the wait limit, then fails
+        // (SQLSTATE 55P03) instead of queueing without end behind a busy row.
+        try {
+            RunScript("SET lock_timeout = " + std::to_string(wait.count()));
+        } catch (...) {
+            PQfinish(connection_);
+            throw;
+        }
     }
 
     ~PostgresConnection() override { PQfinish(connection_); }
@@ -88,6 +101,10 @@ class PostgresConnection final : public Connection {
             const Param& param = params[i];
             switch (param.type) {
                 case Param::Type::Text:
+                    // Text goes as a NUL-terminated string: a NUL inside would silently cut it
+                    // short and match something else. The service refuses such text at the edge.
+                    if (param.bytes.find('\0') != std::string_view::npos)
+                        throw StoreError(StoreError::Kind::Internal, "a text parameter holds U+0000");
                     values[i] = texts.emplace_back(param.bytes).c_str();
                     break;
                 case Param::Type::Integer:
@@ -121,14 +138,77 @@ class PostgresConnection final : public Connection {
 
     bool Healthy() const override { return healthy_ && PQstatus(connection_) == CONNECTION_OK; }
 
+    // COPY in binary form: the bytea field travels in pieces, never as one parameter in memory.
+    void InsertItemData(std::int64_t itemSeq, ItemDataSource& data) override {
+        if (data.size() > INT32_MAX)
+            throw StoreError(StoreError::Kind::Internal, "the item's data is too large");
+        Result started(PQexec(connection_, "COPY item_data (item_seq, bytes) FROM STDIN (FORMAT binary)"));
+        if (!started || PQresultStatus(started.get()) != PGRES_COPY_IN) {
+            Check(started.get(), "cannot start COPY");
+            throw StoreError(StoreError::Kind::Internal, "COPY did not start");
+        }
+        std::string head("PGCOPY\n\377\r\n\0", 11);
+        AppendBigEndian(head, 0, 4);  // flags
+        AppendBigEndian(head, 0, 4);  // header extension length
+        AppendBigEndian(head, 2, 2);  // fields in the row
+        AppendBigEndian(head, 8, 4);
+        AppendBigEndian(head, static_cast<std::uint64_t>(itemSeq), 8);
+        AppendBigEndian(head, static_cast<std::uint64_t>(data.size()), 4);
+        std::string failure;
+        try {
+            bool sent = Put(head);
+            std::vector<char> buffer(256 * 1024);
+            std::int64_t total = 0;
+            while (sent) {
+                const std::size_t got = data.Read(buffer.data(), buffer.size());
+                if (got == 0) break;
+                total += static_cast<std::int64_t>(got);
+                sent = total <= data.size() && Put(std::string_view(buffer.data(), got));
+            }
+            std::string tail;
+            AppendBigEndian(tail, 0xffff, 2);  // end of the rows
+            if (!sent || total != data.size())
+                failure = "the item's data did not match its size";
+            else if (!Put(tail))
+                failure = "the item's data did not reach the database";
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        // The copy ends either way, so the connection is usable again (or known to be broken).
+        PQputCopyEnd(connection_, failure.empty() ? nullptr : failure.c_str());
+        std::optional<StoreError> refused;
+        for (Result result(PQgetResult(connection_)); result; result.reset(PQgetResult(connection_))) {
+            try {
+                Check(result.get(), "cannot copy the item's data");
+            } catch (const StoreError& error) {
+                if (!refused) refused = error;
+            }
+        }
+        if (!failure.empty()) throw StoreError(StoreError::Kind::Internal, failure);
+        if (refused) throw *refused;
+    }
+
     void Begin() override {
         static const std::string kBegin = "BEGIN";
         Run(kBegin, {}, {});
+    }
+    // Row locks are taken by the statements, not by BEGIN: nothing to wait for here.
+    bool TryBegin() override {
+        Begin();
+        return true;
     }
     void Commit() override { Run("COMMIT", {}, {}); }
     void Rollback() override { Run("ROLLBACK", {}, {}); }
 
    private:
+    static void AppendBigEndian(std::string& out, std::uint64_t value, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((value >> (8 * i)) & 0xff);
+    }
+
+    bool Put(std::string_view bytes) {
+        return PQputCopyData(connection_, bytes.data(), static_cast<int>(bytes.size())) == 1;
+    }
+
     const std::string& Prepare(const std::string& statement) {
         const auto found = prepared_.find(statement);
         if (found != prepared_.end()) return found->second;
@@ -150,7 +230,9 @@ class PostgresConnection final : public Connection {
             healthy_ = false;
             throw StoreError(StoreError::Kind::Unavailable, message);
         }
-        if (sqlState.rfind("53", 0) == 0) throw StoreError(StoreError::Kind::Unavailable, message);
+        // Out of resources, or a lock not granted within lock_timeout.
+        if (sqlState.rfind("53", 0) == 0 || sqlState == "55P03")
+            throw StoreError(StoreError::Kind::Unavailable, message);
         if (sqlState.rfind("23", 0) == 0 || sqlState == "40001" || sqlState == "40P01") {
             throw StoreError(StoreError::Kind::Conflict, message);
         }
@@ -173,11 +255,11 @@ CREATE INDEX items_search ON items USING GIN (search_vector);
 
 }  // namespace
 
-Database OpenPostgres(const std::string& url, int connections) {
+Database OpenPostgres(const std::string& url, int connections, std::chrono::milliseconds wait) {
     Database database;
     database.pool = std::make_unique<Pool>(
-        [url] { return std::unique_ptr<Connection>(std::make_unique<PostgresConnection>(url)); },
-        static_cast<std::size_t>(connections));
+        [url, wait] { return std::unique_ptr<Connection>(std::make_unique<PostgresConnection>(url, wait)); },
+        static_cast<std::size_t>(connections), wait);
     { Pool::Lease lease = database.pool->Acquire(); }
     database.dialect.searchCondition = [](const std::string& alias, int parameter) {
         return alias + ".search_vector @@ to_tsquery('simple', $" + std::to_string(parameter) + ")";
@@ -196,8 +278,9 @@ Database OpenPostgres(const std::string& url, int connections) {
         }
         return query;
     };
-    database.migrations = {SchemaVersion1(
-        {"BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY", "BIGINT", "BOOLEAN", "BYTEA", "", kOwnVersion1})};
+    const SchemaWords words = {
+        "BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY", "BIGINT", "BOOLEAN", "BYTEA", "", kOwnVersion1};
+    database.migrations = {SchemaVersion1(words), SchemaVersion2(words)};
     // Several servers may start at once against one database: one migrates, the others wait.
     database.migrationLock = "SELECT pg_advisory_xact_lock(7300427108)";
     return database;

@@ -21,6 +21,8 @@ std::string_view DefaultCode(int status) {
             return error_code::kMethodNotAllowed;
         case 409:
             return error_code::kConflict;
+        case 408:
+            return error_code::kRequestTimeout;
         case 413:
             return error_code::kPayloadTooLarge;
         case 422:
@@ -29,6 +31,8 @@ std::string_view DefaultCode(int status) {
             return error_code::kRateLimited;
         case 503:
             return error_code::kUnavailable;
+        case 507:
+            return error_code::kInsufficientStorage;
         default:
             return status >= 500 ? error_code::kInternal : error_code::kBadRequest;
     }
@@ -40,6 +44,8 @@ std::string StatusText(int status) {
             return "the request is malformed";
         case 404:
             return "no such endpoint";
+        case 408:
+            return "the request did not arrive in time";
         case 413:
             return "the request body is too large";
         case 414:
@@ -60,6 +66,16 @@ bool IsTokenText(std::string_view token) {
     return token.size() == 64 && std::all_of(token.begin(), token.end(), [](char c) {
                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
            });
+}
+
+bool IsItemIdText(std::string_view id) {
+    if (id.size() != 36) return false;
+    for (std::size_t i = 0; i < id.size(); ++i) {
+        const char c = id[i];
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
 }
 
 bool IsTagIdText(std::string_view tagId, std::size_t maxChars) {

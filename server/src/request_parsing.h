@@ -23,6 +23,10 @@ bool Allowed(std::string_view methods, std::string_view method);
 // A session token's form: 64 lower-case hexadecimal digits.
 bool IsTokenText(std::string_view token);
 
+// An item identifier's form: a UUID as the service makes them, 36 characters of lower-case
+// hexadecimal digits with '-' at positions 8, 13, 18 and 23. Anything else names no item.
+bool IsItemIdText(std::string_view id);
+
 // A tag identifier's form in a query: letters, digits, '-' and '_', at most maxChars.
 bool IsTagIdText(std::string_view tagId, std::size_t maxChars);
 

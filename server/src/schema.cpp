@@ -86,4 +86,30 @@ INSERT INTO listing_counts (scope, public_items) VALUES ('', 0);
            words.ownVersion1;
 }
 
+// Version 2. A session's last use is in seconds since 1970; 0 stands for "before this version"
+// and counts as now at its next use. The usage counts start from what is stored already.
+std::string SchemaVersion2(const SchemaWords& words) {
+    return Spell(R"sql(
+ALTER TABLE players ADD COLUMN item_count {BIGINT} NOT NULL DEFAULT 0;
+ALTER TABLE players ADD COLUMN stored_bytes {BIGINT} NOT NULL DEFAULT 0;
+UPDATE players SET
+  item_count = (SELECT COUNT(*) FROM items WHERE items.creator_id = players.id),
+  stored_bytes = (SELECT COALESCE(SUM(data_size), 0) FROM items WHERE items.creator_id = players.id);
+ALTER TABLE sessions ADD COLUMN last_used_at {BIGINT} NOT NULL DEFAULT 0;
+CREATE TABLE service_usage (
+  id INTEGER PRIMARY KEY,
+  stored_bytes {BIGINT} NOT NULL
+);
+INSERT INTO service_usage (id, stored_bytes) SELECT 1, COALESCE(SUM(data_size), 0) FROM items;
+CREATE TABLE sign_in_windows (
+  address TEXT NOT NULL,
+  window_start {BIGINT} NOT NULL,
+  sign_ins {BIGINT} NOT NULL,
+  PRIMARY KEY (address, window_start)
+){WITHOUT_ROWID};
+CREATE INDEX sign_in_windows_start ON sign_in_windows(window_start);
+)sql",
+                 words);
+}
+
 }  // namespace vantorra::server::sql

@@ -17,4 +17,8 @@ struct SchemaWords {
 // Migration 1: the first schema.
 std::string SchemaVersion1(const SchemaWords& words);
 
+// Migration 2: quotas (per player and for the whole service, counted from the items already
+// stored), the last use of each session and the count of new players per client address.
+std::string SchemaVersion2(const SchemaWords& words);
+
 }  // namespace vantorra::server::sql

@@ -29,4 +29,10 @@ void SessionCache::Remember(const std::string& tokenHash, const std::string& pla
     shard.entries[tokenHash] = Entry{playerId, clock_()};
 }
 
+void SessionCache::Forget(const std::string& tokenHash) {
+    Shard& shard = ShardOf(tokenHash);
+    std::lock_guard lock(shard.mutex);
+    shard.entries.erase(tokenHash);
+}
+
 }  // namespace vantorra::server

@@ -4,8 +4,8 @@
 
 namespace vantorra::server::sql {
 
-Pool::Pool(Factory factory, std::size_t maxConnections)
-    : factory_(std::move(factory)), maxConnections_(maxConnections) {}
+Pool::Pool(Factory factory, std::size_t maxConnections, std::chrono::milliseconds wait)
+    : factory_(std::move(factory)), maxConnections_(maxConnections), wait_(wait) {}
 
 Pool::Lease::~Lease() {
     if (connection_) pool_->Release(std::move(connection_));
@@ -13,8 +13,8 @@ Pool::Lease::~Lease() {
 
 Pool::Lease Pool::Acquire() {
     std::unique_lock lock(mutex_);
-    const bool free = released_.wait_for(lock, std::chrono::seconds(10),
-                                         [&] { return !idle_.empty() || open_ < maxConnections_; });
+    const bool free =
+        released_.wait_for(lock, wait_, [&] { return !idle_.empty() || open_ < maxConnections_; });
     if (!free) throw StoreError(StoreError::Kind::Unavailable, "no database connection became free");
     if (!idle_.empty()) {
         std::unique_ptr<Connection> connection = std::move(idle_.back());
@@ -47,6 +47,10 @@ void Pool::Release(std::unique_ptr<Connection> connection) {
 
 Transaction::Transaction(Connection& connection) : connection_(connection) { connection_.Begin(); }
 
+Transaction::Transaction(Connection& connection, IfFree) : connection_(connection) {
+    open_ = connection_.TryBegin();
+}
+
 Transaction::~Transaction() {
     if (!open_) return;
     try {
@@ -57,6 +61,7 @@ Transaction::~Transaction() {
 }
 
 void Transaction::Commit() {
+    if (!open_) throw StoreError(StoreError::Kind::Internal, "commit without a transaction");
     connection_.Commit();
     open_ = false;
 }

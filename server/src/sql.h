@@ -3,6 +3,7 @@
 // connections, so the store's logic and most of its SQL are written once. Statements use
 // $1..$N placeholders and every value travels as a bound parameter, never inside the SQL text.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -58,8 +59,14 @@ class Connection {
                              const RowHandler& onRow = {}) = 0;
     // Runs a fixed script of several statements without parameters (schema migrations).
     virtual void RunScript(const std::string& script) = 0;
+    // Inserts the item_data row of the item numbered itemSeq with the bytes of `data`, which go
+    // to the database in pieces instead of as one parameter.
+    virtual void InsertItemData(std::int64_t itemSeq, ItemDataSource& data) = 0;
     // A transaction that writes. A single statement outside one is a transaction of its own.
+    // Begin waits for the database's write lock within the store's wait limit; TryBegin does not
+    // wait at all and returns false when the lock is taken (for writes that may be skipped).
     virtual void Begin() = 0;
+    virtual bool TryBegin() = 0;
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
     // False once the connection broke; the pool then drops it.
@@ -70,7 +77,8 @@ class Connection {
 class Pool {
    public:
     using Factory = std::function<std::unique_ptr<Connection>()>;
-    Pool(Factory factory, std::size_t maxConnections);
+    // Acquire waits up to `wait` for a free connection.
+    Pool(Factory factory, std::size_t maxConnections, std::chrono::milliseconds wait);
 
     class Lease {
        public:
@@ -87,7 +95,7 @@ class Pool {
         std::unique_ptr<Connection> connection_;
     };
 
-    // Waits up to a few seconds for a free connection; throws StoreError(Unavailable) after that.
+    // Waits for a free connection; throws StoreError(Unavailable) when none became free in time.
     Lease Acquire();
 
    private:
@@ -95,6 +103,7 @@ class Pool {
 
     Factory factory_;
     std::size_t maxConnections_;
+    std::chrono::milliseconds wait_;
     std::size_t open_ = 0;
     std::vector<std::unique_ptr<Connection>> idle_;
     std::mutex mutex_;
@@ -105,6 +114,10 @@ class Pool {
 class Transaction {
    public:
     explicit Transaction(Connection& connection);
+    // A transaction only when the write lock is free at once: check open() before writing.
+    struct IfFree {};
+    Transaction(Connection& connection, IfFree);
+    bool open() const { return open_; }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     ~Transaction();
@@ -125,8 +138,8 @@ struct Database {
     std::string migrationLock;            // run inside the migration transaction first ("" for none)
 };
 
-Database OpenSqlite(const std::string& path);
-Database OpenPostgres(const std::string& url, int connections);
+Database OpenSqlite(const std::string& path, std::chrono::milliseconds wait);
+Database OpenPostgres(const std::string& url, int connections, std::chrono::milliseconds wait);
 
 // The content store written on top of a Database (content_store.cpp).
 std::unique_ptr<ContentStore> MakeStore(Database database);

@@ -1,14 +1,18 @@
 // SQLite behind the SQL layer: one file in WAL mode, one connection per concurrent request,
 // every commit synced to disk (synchronous=FULL) so an acknowledged write survives a crash of
-// the process or of the machine.
+// the process or of the machine. A writer waits for the write lock (first this process's, then
+// the file's) for at most the store's wait limit, all told.
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "schema.h"
 #include "sql.h"
@@ -43,8 +47,9 @@ class SqliteRow final : public Row {
 
 class SqliteConnection final : public Connection {
    public:
-    SqliteConnection(const std::string& path, std::shared_ptr<std::mutex> writeLock)
-        : writeLock_(std::move(writeLock)) {
+    SqliteConnection(const std::string& path, std::shared_ptr<std::timed_mutex> writeLock,
+                     std::chrono::milliseconds wait)
+        : writeLock_(std::move(writeLock)), wait_(wait) {
         const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
         const int code = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
         if (code != SQLITE_OK) {
@@ -53,7 +58,7 @@ class SqliteConnection final : public Connection {
             sqlite3_close(db_);
             throw StoreError(StoreError::Kind::Unavailable, message);
         }
-        sqlite3_busy_timeout(db_, 10000);
+        SetBusyTimeout(wait_);
         sqlite3_extended_result_codes(db_, 1);
         try {
             // Switching a new database to WAL needs it to itself for a moment, and SQLite does not
@@ -113,18 +118,65 @@ class SqliteConnection final : public Connection {
 
     bool Healthy() const override { return true; }
 
+    void InsertItemData(std::int64_t itemSeq, ItemDataSource& data) override {
+        // A blob of the right size first, then its bytes in pieces through SQLite's blob handle
+        // (item_seq is the table's rowid).
+        const std::array params = {Integer(itemSeq), Integer(data.size())};
+        static const std::string kInsert =
+            "INSERT INTO item_data (item_seq, bytes) VALUES ($1, zeroblob($2))";
+        Run(kInsert, params, {});
+        if (data.size() == 0) return;
+        sqlite3_blob* blob = nullptr;
+        const int opened = sqlite3_blob_open(db_, "main", "item_data", "bytes", itemSeq, 1, &blob);
+        if (opened != SQLITE_OK) {
+            sqlite3_blob_close(blob);
+            Fail(db_, opened, "cannot open the item's data");
+        }
+        struct Close {
+            sqlite3_blob* blob;
+            ~Close() { sqlite3_blob_close(blob); }
+        } close{blob};
+        std::vector<char> buffer(256 * 1024);
+        std::int64_t written = 0;
+        while (const std::size_t got = data.Read(buffer.data(), buffer.size())) {
+            if (written + static_cast<std::int64_t>(got) > data.size())
+                throw StoreError(StoreError::Kind::Internal, "the item's data is longer than announced");
+            const int code =
+                sqlite3_blob_write(blob, buffer.data(), static_cast<int>(got), static_cast<int>(written));
+            if (code != SQLITE_OK) Fail(db_, code, "cannot write the item's data");
+            written += static_cast<std::int64_t>(got);
+        }
+        if (written != data.size())
+            throw StoreError(StoreError::Kind::Internal, "the item's data is shorter than announced");
+    }
+
     // SQLite has one writer at a time. The writers of this process queue on a mutex first: the
     // database's own busy handler sleeps and polls, which under many writers lets some wait for
     // seconds while others pass. IMMEDIATE then takes the database's write lock at once (against
     // other processes, on the busy timeout) instead of failing later when a read lock cannot be
-    // upgraded.
+    // upgraded. Both waits together stay within the wait limit: the busy timeout gets what the
+    // mutex left of it.
     void Begin() override {
-        static const std::string kBegin = "BEGIN IMMEDIATE";
-        writing_ = std::unique_lock(*writeLock_);
+        const auto deadline = std::chrono::steady_clock::now() + wait_;
+        writing_ = std::unique_lock(*writeLock_, std::defer_lock);
+        if (!writing_.try_lock_until(deadline)) {
+            throw StoreError(
+                StoreError::Kind::Unavailable,
+                "the database stayed busy with other writes for " + std::to_string(wait_.count()) + " ms");
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        BeginImmediate(std::max(left, std::chrono::milliseconds(0)));
+    }
+
+    bool TryBegin() override {
+        writing_ = std::unique_lock(*writeLock_, std::try_to_lock);
+        if (!writing_.owns_lock()) return false;
         try {
-            Run(kBegin, {}, {});
-        } catch (...) {
-            writing_.unlock();
+            BeginImmediate(std::chrono::milliseconds(0));
+            return true;
+        } catch (const StoreError& error) {
+            if (error.kind() == StoreError::Kind::Unavailable) return false;
             throw;
         }
     }
@@ -132,6 +184,27 @@ class SqliteConnection final : public Connection {
     void Rollback() override { End(kRollback); }
 
    private:
+    void SetBusyTimeout(std::chrono::milliseconds timeout) {
+        sqlite3_busy_timeout(db_, static_cast<int>(std::min<std::int64_t>(timeout.count(), INT32_MAX)));
+    }
+
+    // BEGIN IMMEDIATE waiting at most `timeout` for another process's write lock; the write
+    // mutex is held and is released again when this fails.
+    void BeginImmediate(std::chrono::milliseconds timeout) {
+        static const std::string kBegin = "BEGIN IMMEDIATE";
+        SetBusyTimeout(timeout);
+        struct Restore {
+            SqliteConnection& connection;
+            ~Restore() { connection.SetBusyTimeout(connection.wait_); }
+        } restore{*this};
+        try {
+            Run(kBegin, {}, {});
+        } catch (...) {
+            writing_.unlock();
+            throw;
+        }
+    }
+
     sqlite3_stmt* Prepare(const std::string& statementText) {
         const auto cached = statements_.find(statementText);
         if (cached != statements_.end()) return cached->second;
@@ -171,7 +244,7 @@ class SqliteConnection final : public Connection {
 
     void End(const std::string& statement) {
         struct Unlock {
-            std::unique_lock<std::mutex>& lock;
+            std::unique_lock<std::timed_mutex>& lock;
             ~Unlock() {
                 if (lock.owns_lock()) lock.unlock();
             }
@@ -181,8 +254,9 @@ class SqliteConnection final : public Connection {
 
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
-    std::shared_ptr<std::mutex> writeLock_;
-    std::unique_lock<std::mutex> writing_;
+    std::shared_ptr<std::timed_mutex> writeLock_;
+    std::chrono::milliseconds wait_;
+    std::unique_lock<std::timed_mutex> writing_;
 };
 
 const char* const kOwnVersion1 = R"sql(
@@ -198,18 +272,18 @@ END;
 
 }  // namespace
 
-Database OpenSqlite(const std::string& path) {
+Database OpenSqlite(const std::string& path, std::chrono::milliseconds wait) {
     // Memory statistics take one process-wide mutex on every allocation, which many reading
     // threads then contend for. This only works before SQLite initialises; later calls fail
     // harmlessly.
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     Database database;
-    auto writeLock = std::make_shared<std::mutex>();
+    auto writeLock = std::make_shared<std::timed_mutex>();
     database.pool = std::make_unique<Pool>(
-        [path, writeLock] {
-            return std::unique_ptr<Connection>(std::make_unique<SqliteConnection>(path, writeLock));
+        [path, writeLock, wait] {
+            return std::unique_ptr<Connection>(std::make_unique<SqliteConnection>(path, writeLock, wait));
         },
-        1024);
+        1024, wait);
     // Open the first connection now so a bad path fails at start-up, not at the first request.
     { Pool::Lease lease = database.pool->Acquire(); }
     database.dialect.searchCondition = [](const std::string& alias, int parameter) {
@@ -232,8 +306,9 @@ Database OpenSqlite(const std::string& path) {
         return query;
     };
     // AUTOINCREMENT: a deleted item's number is never given again, so "newest first" holds.
-    database.migrations = {SchemaVersion1(
-        {"INTEGER PRIMARY KEY AUTOINCREMENT", "INTEGER", "INTEGER", "BLOB", " WITHOUT ROWID", kOwnVersion1})};
+    const SchemaWords words = {
+        "INTEGER PRIMARY KEY AUTOINCREMENT", "INTEGER", "INTEGER", "BLOB", " WITHOUT ROWID", kOwnVersion1};
+    database.migrations = {SchemaVersion1(words), SchemaVersion2(words)};
     return database;
 }
 

@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
 
     try {
-        ContentServer server(config, OpenStore(config.database, config.databaseConnections));
+        ContentServer server(config, OpenStore(config.database, config.databaseConnections,
+                                               std::chrono::milliseconds(config.databaseWaitMs)));
         const int port = server.Bind();
         std::printf("listening on %s:%d\n", config.listenHost.c_str(), port);
         std::fflush(stdout);

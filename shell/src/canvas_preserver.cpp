@@ -163,9 +163,9 @@ CanvasPreserver* BuildCanvasHolder(const CanvasHolderOptions& options) {
     click->volume = 0.6f;
     carrier->clickSound = click;
 
-    engine::GameObject* menuCanvas = world.CreateGameObject("Canvas", holder->transform());
+    engine::GameObject* menuCanvas = world.CreateGameObject("CarrierCanvas", holder->transform());
     menuCanvas->AddComponent<engine::RectTransform>();
-    menuCanvas->AddComponent<engine::Canvas>();
+    menuCanvas->AddComponent<engine::Canvas>()->sortingOrder = options.canvasSortingOrder;
     carrier->canvas = menuCanvas;
 
     engine::GameObject* coverCanvas = world.CreateGameObject("CrossFadeCanvas", holder->transform());

@@ -19,7 +19,6 @@
 #include "content/level_scenes.h"
 #include "content/object_templates.h"
 #include "content/physics_layers.h"
-#include "content/scenes.h"
 #include "content/tile_catalogue.h"
 #include "engine/game_object.h"
 #include "engine/input_script.h"
@@ -96,7 +95,6 @@ TEST(BuiltInLevelFiles, AreTheLevelsOfTheBuiltInListInItsOrderWithItsHeaders) {
         // Every object lies below the finish line.
         for (float y : level.objPos_y) EXPECT_LT(y, level.endPos);
     }
-    EXPECT_EQ(StartSceneName(), items[0].Title) << "until there is a menu the game opens the first level";
 }
 
 TEST(BuiltInLevelFiles, RiseInDifficultyAndEachHasItsOwnMusic) {

@@ -23,6 +23,7 @@
 #include "engine/ui.h"
 #include "engine/ui_testing.h"
 #include "levels/trigger_settings.h"
+#include "play/in_game_manager.h"
 #include "test_support/gl_fixture.h"
 
 namespace editor_test {
@@ -128,6 +129,89 @@ TEST_F(EditorScreenshots, TheBrushPanelAndTheLevelFileCard) {
     const Picture file = Shoot("editor_level_file");
     ASSERT_GT(file.width, 0);
     EXPECT_GT(file.Variety(0.2f, 0.2f, 0.8f, 0.8f), 15u);
+}
+
+TEST_F(EditorScreenshots, TheLevelSettingsCard) {
+    PaintALevel();
+    Click(names::kOverlayBtn);
+    Click(names::kLevelSettingsBtn);
+    engine::ui_testing::Type(names::kLevelNameField, "Neon Tower");
+    engine::ui_testing::Type(names::kUserNameField, "Ada");
+    engine::ui_testing::Type(names::kCommentField, "Up through the spikes");
+    engine::ui_testing::DragSlider(names::kDifficultySlider, 4.0f);
+    engine::ui_testing::DragSlider(names::kBackRedSlider, 0.35f);
+    Click(std::string(names::kBackgroundBtnPrefix) + "2");
+    const Picture picture = Shoot("editor_level_settings");
+    ASSERT_GT(picture.width, 0);
+    EXPECT_GT(picture.Variety(0.1f, 0.2f, 0.9f, 0.8f), 40u);
+    EXPECT_EQ(Label(names::kLevelNameTxt), "Neon Tower");
+}
+
+TEST_F(EditorScreenshots, TheStartPointPanel) {
+    PaintALevel();
+    Click(names::kStartPointBtn);
+    engine::ui_testing::DragSlider(names::kStartHeightSlider, 0.02f);
+    const Picture picture = Shoot("editor_start_point");
+    ASSERT_GT(picture.width, 0);
+    EXPECT_GT(picture.Variety(0.0f, 0.0f, 1.0f, 0.35f), 30u);
+}
+
+TEST_F(EditorScreenshots, TheObjectCards) {
+    PaintALevel();
+    SelectObject("ColorChanger");
+    Tap({0, 10, 0});
+    Click(names::kTintPageBtn);
+    engine::ui_testing::DragSlider("ObjTintGREEN", 0.2f);
+    const Picture tint = Shoot("editor_colour_tint_page");
+    ASSERT_GT(tint.width, 0);
+    SelectObject("RotateObject");
+    Tap({-2, 6, 0});
+    Frames(1);
+    engine::ui_testing::Type(names::kRotateMagnitudeField, "45");
+    const Picture rotator = Shoot("editor_rotator_card");
+    ASSERT_GT(rotator.width, 0);
+    SelectObject("ZoomObject");
+    Tap({2, 2, 0});
+    const Picture zoom = Shoot("editor_zoom_card");
+    ASSERT_GT(zoom.width, 0);
+}
+
+TEST_F(EditorScreenshots, TheMusicView) {
+    PaintALevel();
+    Click(names::kStartPointBtn);
+    Click(names::kMusicTestBtn);
+    ASSERT_TRUE(Shown(names::kMusicCanvas));
+    for (int beat = 0; beat < 4; ++beat) {
+        Frames(20);
+        Click(names::kMarkBtn);
+    }
+    const Picture running = Shoot("editor_music_view");
+    ASSERT_GT(running.width, 0);
+    EXPECT_GT(running.Variety(0.0f, 0.0f, 1.0f, 1.0f), 60u);
+    Click(names::kMusicPauseBtn);
+    const Picture paused = Shoot("editor_music_paused");
+    ASSERT_GT(paused.width, 0);
+    Click(names::kMusicStopBtn);
+    const Picture back = Shoot("editor_after_music_test");
+    ASSERT_GT(back.width, 0);
+}
+
+TEST_F(EditorScreenshots, TestPlayRunningAndStopped) {
+    PaintALevel();
+    bc->playerHolder->transform()->SetPosition({1.5f, 0.0f, 0.0f});  // a clear way up
+    Click(names::kTestPlayBtn);
+    Frames(60);
+    ASSERT_FALSE(bc->gameManager->GetComponent<vantorra::InGameManager>()->testPlayStopped());
+    const Picture running = Shoot("editor_test_play");
+    ASSERT_GT(running.width, 0);
+    EXPECT_GT(running.Variety(0.0f, 0.0f, 1.0f, 1.0f), 40u);
+    auto* run = bc->gameManager->GetComponent<vantorra::InGameManager>();
+    run->gameOver();
+    const Picture stopped = Shoot("editor_test_play_stopped");
+    ASSERT_GT(stopped.width, 0);
+    Click(names::kBackToEditorBtn);
+    const Picture back = Shoot("editor_after_test_play");
+    ASSERT_GT(back.width, 0);
 }
 
 }  // namespace

@@ -313,11 +313,13 @@ TEST_F(Files, TheMusicSwitchAndTheOverlays) {
     EXPECT_TRUE(Shown(names::kBuildOverlay));
 }
 
-TEST_F(Files, ReturningToTheMenuWithoutOneEndsTheGame) {
+TEST_F(Files, ReturningToTheMenuLoadsTheMainMenu) {
     Click(names::kHomeBtn);
     ASSERT_TRUE(Shown(std::string("Exit") + names::kConfirmSuffix));
     Click(std::string("Exit") + names::kConfirmYesSuffix);
-    EXPECT_TRUE(engine::Application::quitRequested);
+    EXPECT_FALSE(engine::Application::quitRequested);
+    Frames(1);
+    EXPECT_EQ(world.activeScene(), "MainMenu");
     engine::Application::quitRequested = false;
     vantorra::BuildingCreator::m_applicationIsQuitting = false;
 }

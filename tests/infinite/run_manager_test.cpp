@@ -259,13 +259,14 @@ TEST_F(RunManager, BackToTheStartPanelReloadsTheScene) {
     EXPECT_EQ(Time::timeScale, 0.0f);
 }
 
-TEST_F(RunManager, WithoutAMainMenuTheMenuButtonEndsTheGame) {
+TEST_F(RunManager, TheMenuButtonGoesToTheMainMenu) {
     engine::Application::quitRequested = false;
     Load();
     ASSERT_TRUE(Click(ui::kStartMenuBtn));
-    EXPECT_TRUE(engine::Application::quitRequested);
+    EXPECT_FALSE(engine::Application::quitRequested);
     EXPECT_EQ(Time::timeScale, 1.0f);
-    engine::Application::quitRequested = false;
+    Frames(1);
+    EXPECT_EQ(world.activeScene(), "MainMenu");
 }
 
 TEST_F(RunManager, TheSwitchesStoreTheirValuesAndShowTheirState) {

@@ -93,6 +93,39 @@ TEST_F(HttpClientTest, AKeptSessionTheServiceForgotStartsANewPlayer) {
               "other-service-token");  // other services' sessions stay
 }
 
+TEST_F(HttpClientTest, AnEndedSessionSignsInAgainAtTheNextCall) {
+    ServerProcess server(serverFolder_.path());
+    engine::World game;
+    ContentServiceConfig config = server.Config(data_.path());
+    config.sessionFile = "";
+    ContentService& service = ContentServiceSystem::Install(std::make_unique<HttpContentService>(config));
+    const std::string player = Await(game, service.SignInAnonymously());
+    const std::string token = KeptToken(server.url());
+
+    // The session ends while the game runs (here the device's token is revoked).
+    HttpClient http;
+    HttpRequest revoke;
+    revoke.method = "DELETE";
+    revoke.url = server.url() + std::string(protocol::kSessionPath);
+    revoke.headers = {"Authorization: Bearer " + token};
+    long status = 0;
+    http.Send(revoke, [&](HttpResult result) { status = result.status; });
+    ASSERT_TRUE(StepUntil(game, [&] {
+        http.Poll();
+        return status != 0;
+    }));
+    ASSERT_EQ(status, 204);
+
+    const engine::Async<protocol::ContentPage> refused = service.ListContentItems();
+    ASSERT_TRUE(StepUntil(game, [&] { return refused.done(); }));
+    EXPECT_EQ(RefusalOf(refused).httpStatus(), 401);
+    // The next call signs in first: a new player, whose token the device keeps from now on.
+    Await(game, service.ListContentItems());
+    const std::string again = Await(game, service.SignInAnonymously());
+    EXPECT_NE(again, player);
+    EXPECT_NE(KeptToken(server.url()), token);
+}
+
 TEST_F(HttpClientTest, AStoppedServiceFailsEveryCallWithAServiceError) {
     engine::World game;
     ContentServiceConfig config;

@@ -70,8 +70,7 @@ TEST_F(RunLevels, TheDemoLevelIsABuiltInSceneKeyedByItsTitle) {
     EXPECT_EQ(audio->MusicName, "Neon");
     EXPECT_TRUE(engine::GameObject::Find("Background3")) << "the level's background variant";
     EXPECT_FALSE(engine::GameObject::Find("Background1"));
-    EXPECT_EQ(content::StartSceneName(), "First Light")
-        << "until there is a menu the game opens the first level";
+    EXPECT_EQ(content::StartSceneName(), "MainMenu") << "the game opens with the main menu";
 }
 
 TEST_F(RunLevels, BuiltInLevelsAreTheLevelFilesWhoseTitlesCanNameAScene) {
@@ -152,7 +151,7 @@ TEST_F(RunLevels, TheBuiltInListReadsEachFileOnceAndKeepsItsHeaders) {
         content::RegisterLevelScenes();
         EXPECT_FALSE(content::BuiltInLevels().empty());
         EXPECT_NE(content::FindBuiltInLevel("Neon Ascent"), nullptr);
-        EXPECT_EQ(content::StartSceneName(), "First Light");
+        EXPECT_EQ(content::StartSceneName(), "MainMenu");
     }
     EXPECT_EQ(LevelStore::LevelTextReads() - before, files) << "the list and look-ups read no file again";
 
@@ -234,11 +233,14 @@ TEST_F(RunLevels, ACustomOrImportedLevelWithoutACarrierDoesNotStartAndSaysWhy) {
 
         engine::Application::quitRequested = false;
         ASSERT_TRUE(Click("NoLevelMenuBtn"));
-        // The game has no menu scene yet: the way back ends the program, as the run's own menu
-        // button does; nothing was counted.
-        EXPECT_TRUE(engine::Application::quitRequested);
-        engine::Application::quitRequested = false;
+        // The way back loads the main menu, as the run's own menu button does; nothing was counted.
+        EXPECT_FALSE(engine::Application::quitRequested);
         EXPECT_EQ(keys::Get(keys::inLevelCounter), 3);
+        Frames(1);
+        EXPECT_EQ(world.activeScene(), "MainMenu");
+        // The menu made its carrier; the next scene is started without one again.
+        if (vantorra::CanvasPreserver* carrier = vantorra::CanvasPreserver::Find())
+            world.Destroy(carrier->gameObject());
         Frames(1);
     }
 }

@@ -143,9 +143,10 @@ TEST_F(RunPanels, ReturningToTheMenuCountsTheAttemptAndRestartsTheVisitsCounter)
     EXPECT_EQ(InLevelCounter(), 0);
     EXPECT_EQ(StoredAttempts(), 1);
     EXPECT_FALSE(Shown("PauseBtn"));
-    // The game has no menu scene yet: the way back to the menu ends the program.
-    EXPECT_TRUE(engine::Application::quitRequested);
-    engine::Application::quitRequested = false;
+    // The way back loads the main menu.
+    EXPECT_FALSE(engine::Application::quitRequested);
+    Frames(1);
+    EXPECT_EQ(world.activeScene(), "MainMenu");
 }
 
 TEST_F(RunPanels, WithTheCountdownAt0TheFirstPressOfTheMenuReturnOnlyRefillsIt) {
@@ -159,11 +160,14 @@ TEST_F(RunPanels, WithTheCountdownAt0TheFirstPressOfTheMenuReturnOnlyRefillsIt) 
     EXPECT_FALSE(engine::Application::quitRequested);
     EXPECT_EQ(InLevelCounter(), 2) << "nothing else happened";
     EXPECT_EQ(StoredAttempts(), 0);
+    Frames(1);
+    EXPECT_NE(world.activeScene(), "MainMenu");
     gm->actuallyReturnToMenu();
-    EXPECT_TRUE(engine::Application::quitRequested);
     EXPECT_EQ(keys::Get(keys::IadCount), 4);
     EXPECT_EQ(InLevelCounter(), 0);
     EXPECT_EQ(StoredAttempts(), 1);
+    Frames(1);
+    EXPECT_EQ(world.activeScene(), "MainMenu");
     engine::Application::quitRequested = false;
 }
 

@@ -237,7 +237,7 @@ TEST_P(BadInput, RequestRatesAreLimitedPerPlayerAndAddress) {
     config.ratePerPlayerPerMinute = 3;
     config.ratePerAddressPerMinute = 0;
     {
-        Player player(Start(config, clock));
+        Player player(Start(config, {clock}));
         player.SignIn();
         for (int i = 0; i < 3; ++i) EXPECT_EQ(player.Get("/v1/tags")->status, 200);
         httplib::Result limited = player.Get("/v1/tags");
@@ -255,7 +255,7 @@ TEST_P(BadInput, RequestRatesAreLimitedPerPlayerAndAddress) {
 
     config.ratePerPlayerPerMinute = 0;
     config.ratePerAddressPerMinute = 2;
-    const int port = Start(config, clock);
+    const int port = Start(config, {clock});
     httplib::Client anonymous("127.0.0.1", port);
     EXPECT_EQ(anonymous.Post("/v1/auth/anonymous", "{}", "application/json")->status, 200);
     EXPECT_EQ(anonymous.Post("/v1/auth/anonymous", "{}", "application/json")->status, 200);

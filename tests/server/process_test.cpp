@@ -24,10 +24,10 @@ class ServerProcess : public ServerTest {
    protected:
     // Starts the program on the test's database and returns its port (0 when it did not start).
     int Launch() {
-        process_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{VANTORRA_CONTENT_SERVER, "--listen", "127.0.0.1:0", "--database",
-                                     *database_, "--access-log", "off", "--rate-per-player", "0",
-                                     "--rate-per-address", "0", "--threads", "32", "--db-connections", "8"});
+        process_ = std::make_unique<ChildProcess>(std::vector<std::string>{
+            VANTORRA_CONTENT_SERVER, "--listen", "127.0.0.1:0", "--database", *database_, "--access-log",
+            "off", "--rate-per-player", "0", "--rate-per-address", "0", "--connections-per-address", "0",
+            "--threads", "32", "--db-connections", "8"});
         const std::string line = process_->ReadLine(30000);
         const std::size_t colon = line.rfind(':');
         if (line.rfind("listening on ", 0) != 0 || colon == std::string::npos) {

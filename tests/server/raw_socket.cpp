@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -10,8 +11,17 @@
 
 namespace vantorra::server::testing {
 
-RawSocket::RawSocket(int port) {
+RawSocket::RawSocket(int port, const char* from) {
     fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ >= 0 && from != nullptr) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        inet_pton(AF_INET, from, &local.sin_addr);
+        if (bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -49,6 +59,11 @@ std::string RawSocket::ReceiveUntil(std::string_view until) {
         received.append(buffer, static_cast<std::size_t>(got));
     }
     return received;
+}
+
+bool RawSocket::Readable(int milliseconds) {
+    pollfd watched{fd_, POLLIN, 0};
+    return poll(&watched, 1, milliseconds) > 0;
 }
 
 std::string RawSocket::ReceiveAll(int seconds) {

@@ -8,8 +8,9 @@ namespace vantorra::server::testing {
 
 class RawSocket {
    public:
-    // Connects at once; connected() is false when nobody listens on the port.
-    explicit RawSocket(int port);
+    // Connects at once; connected() is false when nobody listens on the port. `from` is the
+    // local address to connect from (any address of 127.0.0.0/8 works as another client).
+    explicit RawSocket(int port, const char* from = nullptr);
     ~RawSocket();
     RawSocket(const RawSocket&) = delete;
     RawSocket& operator=(const RawSocket&) = delete;
@@ -21,6 +22,8 @@ class RawSocket {
     // Reads until the peer closes or `seconds` pass without data; closed() tells which.
     std::string ReceiveAll(int seconds = 10);
     bool closed() const { return closed_; }
+    // Whether an answer (or the close) has arrived, waiting up to `milliseconds`.
+    bool Readable(int milliseconds);
 
    private:
     int fd_ = -1;

@@ -69,13 +69,37 @@ ServerConfig TestConfig(const std::string& database) {
     config.accessLog =
         std::getenv("VANTORRA_TEST_ACCESS_LOG") ? std::getenv("VANTORRA_TEST_ACCESS_LOG") : "off";
     config.threads = 16;
+    // Every test client connects from 127.0.0.1, many at once: the cap per address is for the
+    // tests of that cap to set.
+    config.connectionsPerAddress = 0;
     config.databaseConnections = 4;
     return config;
 }
 
-RunningServer::RunningServer(ServerConfig config, RateLimiter::Clock clock) {
-    std::unique_ptr<ContentStore> store = OpenStore(config.database, config.databaseConnections);
-    server_ = std::make_unique<ContentServer>(std::move(config), std::move(store), std::move(clock));
+ServiceClocks SteppedClocks::clocks() const {
+    ServiceClocks clocks;
+    const auto offset = offset_;
+    clocks.steady = [offset] {
+        return std::chrono::steady_clock::now() + std::chrono::nanoseconds(offset->load());
+    };
+    clocks.wall = [offset] {
+        return std::chrono::system_clock::now() +
+               std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                   std::chrono::nanoseconds(offset->load()));
+    };
+    return clocks;
+}
+
+void SteppedClocks::StartAnHour() {
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(clocks().wall().time_since_epoch()).count();
+    Advance(std::chrono::seconds(3600 - seconds % 3600 + 1));
+}
+
+RunningServer::RunningServer(ServerConfig config, ServiceClocks clocks) {
+    std::unique_ptr<ContentStore> store = OpenStore(config.database, config.databaseConnections,
+                                                    std::chrono::milliseconds(config.databaseWaitMs));
+    server_ = std::make_unique<ContentServer>(std::move(config), std::move(store), std::move(clocks));
     port_ = server_->Bind();
     thread_ = std::thread([this] { server_->Run(); });
 }
@@ -163,6 +187,41 @@ protocol::ContentItem Player::Item(const std::string& id, bool statistics) {
     return body ? protocol::ReadItem(*body) : protocol::ContentItem{};
 }
 
+std::string RawRequest(const std::string& requestLine, const std::vector<std::string>& headers,
+                       const std::string& body) {
+    std::string request = requestLine + "\r\nHost: 127.0.0.1\r\n";
+    for (const std::string& header : headers) request += header + "\r\n";
+    return request + "\r\n" + body;
+}
+
+std::string MultipartBody(const Upload& upload) {
+    std::string body;
+    const auto part = [&](std::string_view name, const std::string& value, bool file) {
+        body += "--XyZ\r\nContent-Disposition: form-data; name=\"" + std::string(name) + "\"" +
+                (file ? "; filename=\"data.json\"\r\nContent-Type: application/octet-stream" : "") +
+                "\r\n\r\n" + value + "\r\n";
+    };
+    part(protocol::upload::kName, upload.name, false);
+    part(protocol::upload::kDescription, upload.description, false);
+    part(protocol::upload::kCustomId, upload.customId, false);
+    part(protocol::upload::kIsPublic, upload.isPublic, false);
+    part(protocol::upload::kTagIds, protocol::JoinTagIds(upload.tagIds), false);
+    part(protocol::upload::kData, upload.data, true);
+    return body + "--XyZ--\r\n";
+}
+
+std::string Chunked(const std::string& body, std::size_t size) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string chunked;
+    for (std::size_t at = 0; at < body.size(); at += size) {
+        const std::string_view chunk = std::string_view(body).substr(at, size);
+        std::string length;
+        for (std::size_t n = chunk.size(); n > 0; n /= 16) length.insert(length.begin(), kDigits[n % 16]);
+        chunked += length + "\r\n" + std::string(chunk) + "\r\n";
+    }
+    return chunked + "0\r\n\r\n";
+}
+
 std::string LevelFileText(const std::string& name, const std::string& comment) {
     LevelData level;
     level.name = name;
@@ -200,9 +259,9 @@ void ServerTest::SetUp() {
     }
 }
 
-int ServerTest::Start(ServerConfig config, RateLimiter::Clock clock) {
+int ServerTest::Start(ServerConfig config, ServiceClocks clocks) {
     server_.reset();
-    server_ = std::make_unique<RunningServer>(std::move(config), std::move(clock));
+    server_ = std::make_unique<RunningServer>(std::move(config), std::move(clocks));
     return server_->port();
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -35,10 +36,23 @@ bool SkipPostgres();
 // Every file the backend keeps its data in (to look for what must never be stored).
 std::vector<std::filesystem::path> StorageFiles(Backend backend, const TempDir& dir);
 
+// Clocks a test moves forward: real time plus an offset that Advance adds to, for both clocks.
+class SteppedClocks {
+   public:
+    ServiceClocks clocks() const;
+    void Advance(std::chrono::seconds by) { *offset_ += std::chrono::nanoseconds(by).count(); }
+    // Moves the wall clock to a second past the next full hour, so that counts per hour do not
+    // roll over while a test runs.
+    void StartAnHour();
+
+   private:
+    std::shared_ptr<std::atomic<std::int64_t>> offset_ = std::make_shared<std::atomic<std::int64_t>>(0);
+};
+
 // The content server running in this process on its own thread.
 class RunningServer {
    public:
-    RunningServer(ServerConfig config, RateLimiter::Clock clock = &std::chrono::steady_clock::now);
+    explicit RunningServer(ServerConfig config, ServiceClocks clocks = {});
     ~RunningServer();
     int port() const { return port_; }
     ContentServer& server() { return *server_; }
@@ -49,8 +63,8 @@ class RunningServer {
     int port_ = 0;
 };
 
-// The test configuration: loopback, a free port, no access log (set VANTORRA_TEST_ACCESS_LOG to
-// "-" or a file to see one while a test misbehaves).
+// The test configuration: loopback, a free port, no cap on connections per address, no access
+// log (set VANTORRA_TEST_ACCESS_LOG to "-" or a file to see one while a test misbehaves).
 ServerConfig TestConfig(const std::string& database);
 
 // Form parts of an upload; data is the file part. Upload().Name("x").Tags({...}) and so on.
@@ -107,6 +121,14 @@ class Player {
     std::string token_;
 };
 
+// A raw HTTP/1.1 request: request line, Host, the given header lines, the body.
+std::string RawRequest(const std::string& requestLine, const std::vector<std::string>& headers,
+                       const std::string& body = "");
+// The multipart body of an upload, by hand (boundary "XyZ"), for requests sent on a raw socket.
+std::string MultipartBody(const Upload& upload);
+// A body in the chunked coding, in chunks of `size` bytes.
+std::string Chunked(const std::string& body, std::size_t size);
+
 // A level file the game's reader accepts, and the info record pointing at a level item.
 std::string LevelFileText(const std::string& name, const std::string& comment = "");
 std::string LevelInfoText(const std::string& name, const std::string& levelContentId);
@@ -116,7 +138,7 @@ class ServerTest : public ::testing::TestWithParam<Backend> {
    protected:
     void SetUp() override;
     // Starts the server (replacing a running one); returns its port.
-    int Start(ServerConfig config, RateLimiter::Clock clock = &std::chrono::steady_clock::now);
+    int Start(ServerConfig config, ServiceClocks clocks = {});
     int Start() { return Start(TestConfig(*database_)); }
 
     TempDir dir_;

@@ -47,9 +47,18 @@ NewItem Item(const std::string& creator, const std::string& name, bool isPublic,
     item.createdAt = "2024-05-01T12:00:00.000Z";
     item.isPublic = isPublic;
     item.tagIds = std::move(tags);
-    item.data = "data of " + name;
     item.etag = "etag";
     return item;
+}
+
+void Create(ContentStore& store, const NewItem& item) {
+    const std::string bytes = "data of " + item.name;
+    TextDataSource data(bytes);
+    ASSERT_EQ(store.CreateItem(item, data, {}), CreateOutcome::Created);
+}
+
+void NewPlayer(ContentStore& store, const std::string& id, const std::string& tokenHash) {
+    ASSERT_TRUE(store.CreatePlayer(id, tokenHash, "2024-05-01T12:00:00.000Z", 1'714'564'800, {}).created);
 }
 
 TEST_P(Store, ReopeningKeepsEverythingAndRefusesANewerSchema) {
@@ -59,16 +68,16 @@ TEST_P(Store, ReopeningKeepsEverythingAndRefusesANewerSchema) {
         std::unique_ptr<ContentStore> store = Open();
         EXPECT_EQ(store->SchemaVersion(), kSchemaVersion);
         store->EnsureTags({{tag, "level"}});
-        store->CreatePlayer("p1", "hash1", "2024-05-01T12:00:00.000Z");
+        NewPlayer(*store, "p1", "hash1");
         NewItem item = Item("p1", "Kept", true, {tag});
         id = item.id;
-        store->CreateItem(item);
+        Create(*store, item);
         ASSERT_TRUE(store->Subscribe(id, "p1", "2024-05-01T12:00:00.000Z"));
     }
     {
         std::unique_ptr<ContentStore> store = Open();
         EXPECT_EQ(store->SchemaVersion(), kSchemaVersion);
-        EXPECT_EQ(store->FindPlayerByToken("hash1"), std::optional<std::string>("p1"));
+        EXPECT_EQ(store->FindPlayerByToken("hash1", 1'714'564'900, 0), std::optional<std::string>("p1"));
         const std::optional<protocol::ContentItem> item = store->GetItem(id, "p1", true);
         ASSERT_TRUE(item);
         EXPECT_TRUE(item->isSubscribed);
@@ -122,8 +131,7 @@ TEST_P(Store, TotalsStayExactUnderConcurrentWrites) {
     store->EnsureTags({{level, "level"}, {info, "level-info"}});
     constexpr int kThreads = 6;
     constexpr int kItemsEach = 25;
-    for (int t = 0; t < kThreads; ++t)
-        store->CreatePlayer("p" + std::to_string(t), "h" + std::to_string(t), "now");
+    for (int t = 0; t < kThreads; ++t) NewPlayer(*store, "p" + std::to_string(t), "h" + std::to_string(t));
 
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
@@ -134,7 +142,7 @@ TEST_P(Store, TotalsStayExactUnderConcurrentWrites) {
                 for (int i = 0; i < kItemsEach; ++i) {
                     NewItem item = Item(player, "item", i % 3 != 0,
                                         i % 2 == 0 ? std::vector{level} : std::vector{level, info});
-                    store->CreateItem(item);
+                    Create(*store, item);
                     if (i % 4 == 0 && store->DeleteItem(item.id, player) != DeleteOutcome::Deleted)
                         ++failures;
                 }

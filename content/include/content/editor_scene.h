@@ -72,6 +72,64 @@ inline constexpr const char* kFailOkBtn = "FailOkBtn";
 inline constexpr const char* kLoadingPnl = "LoadingPnl";
 inline constexpr const char* kConfirmSuffix = "ConfirmPnl";  // "ClearTilesConfirmPnl", ...
 inline constexpr const char* kConfirmYesSuffix = "YesBtn";   // "ClearTilesYesBtn", ...
+// Top bar: test play and the start point panel
+inline constexpr const char* kTestPlayBtn = "TestPlayBtn";
+inline constexpr const char* kStartPointBtn = "StartPointBtn";
+// Level settings (a modal card of the edit overlay)
+inline constexpr const char* kLevelNameField = "LvlNameField";
+inline constexpr const char* kUserNameField = "UserNameField";
+inline constexpr const char* kCommentField = "CommentField";
+inline constexpr const char* kDifficultySlider = "DifficultySlider";
+inline constexpr const char* kBackRedSlider = "BackRedSlider";
+inline constexpr const char* kBackGreenSlider = "BackGreenSlider";
+inline constexpr const char* kBackBlueSlider = "BackBlueSlider";
+inline constexpr const char* kBackColorResetBtn = "BackColorResetBtn";
+inline constexpr const char* kBackgroundBtnPrefix = "BackgroundBtn";  // "BackgroundBtn1" to "BackgroundBtn3"
+inline constexpr const char* kLevelSettingsDoneBtn = "LevelSettingsCloseBtn";
+// The start point and the level's length (a panel over the palette)
+inline constexpr const char* kStartPnl = "StartPnl";
+inline constexpr const char* kStartHeightSlider = "StartHeightSlider";
+inline constexpr const char* kStartDownBtn = "StartDownBtn";
+inline constexpr const char* kStartUpBtn = "StartUpBtn";
+inline constexpr const char* kStartSidewaysSlider = "StartSidewaysSlider";
+inline constexpr const char* kStartCentreBtn = "StartCentreBtn";
+inline constexpr const char* kFinishHereBtn = "FinishHereBtn";
+inline constexpr const char* kFullLengthBtn = "FullLengthBtn";
+inline constexpr const char* kMusicTestBtn = "MusicTestBtn";
+inline constexpr const char* kPlayFromHereBtn = "PlayFromHereBtn";
+inline constexpr const char* kStartCloseBtn = "StartCloseBtn";
+inline constexpr const char* kLengthFailPnl = "LengthFailPnl";
+inline constexpr const char* kLengthFailOkBtn = "LengthFailOkBtn";
+// Object settings cards
+inline constexpr const char* kZoomMagnitudeSlider = "MagnitudeSlider";
+inline constexpr const char* kZoomSpeedSlider = "ZoomSpeedSlider";
+inline constexpr const char* kZoomBackToDefaultBtn = "ZoomBackToDefaultBtn";
+inline constexpr const char* kChangeColorBtn = "ChangeColorBtn";
+inline constexpr const char* kChangeTintBtn = "ChangeTintBtn";
+inline constexpr const char* kColorPageBtn = "PreviewColorImg";
+inline constexpr const char* kTintPageBtn = "PreviewTintImg";
+inline constexpr const char* kChangeSpeedSlider = "ChangeSpeedSlider";
+inline constexpr const char* kSwitcherLeftBtn = "SwitcherLeftBtn";
+inline constexpr const char* kRotateMagnitudeField = "RotateMagnitudeField";
+inline constexpr const char* kRotateSpeedSlider = "RotateSpeedSlider";
+// The music view
+inline constexpr const char* kMusicCanvas = "MusicCanvas";
+inline constexpr const char* kMarkLine = "MusicMarkLine";
+inline constexpr const char* kMarkBtn = "MarkBtn";
+inline constexpr const char* kRemoveLastBtn = "RemoveLastBtn";
+inline constexpr const char* kClearLinesBtn = "ClearLinesBtn";
+inline constexpr const char* kMusicPauseBtn = "MusicPauseBtn";
+inline constexpr const char* kMusicSettingsPnl = "MusicSettingsPnl";
+inline constexpr const char* kMusicResumeBtn = "MusicResumeBtn";
+inline constexpr const char* kMusicRestartBtn = "MusicRestartBtn";
+inline constexpr const char* kMusicStopBtn = "MusicStopBtn";
+inline constexpr const char* kMusicTimeTxt = "MusicTimeTxt";
+// The test play's pause panel (a variant of the run's pause panel)
+inline constexpr const char* kTestPlayPause = "TestPlayPause";
+inline constexpr const char* kTestPlayTitle = "TestPlayPauseTitle";
+inline constexpr const char* kTestResumeBtn = "TestResumeBtn";
+inline constexpr const char* kTestRestartBtn = "TestRestartBtn";
+inline constexpr const char* kBackToEditorBtn = "BackToEditorBtn";
 }  // namespace editor_scene
 
 // Registers "EditorScene".

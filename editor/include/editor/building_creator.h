@@ -19,14 +19,18 @@
 // step. Button, slider and field operations are public and take the control's value; each one
 // that says "click" first plays the carrier's click sound.
 //
-// The object and level settings panels' operations, test play and the music test hook onto the
-// fields declared here (the panels, `gameManager`, `playerStuff`, `musicCanvas`, `Canvas`,
-// `extraCamera`, the start marker and its sliders); the scene builds their objects.
+// The object settings panels write straight into the settings component of the selected placed
+// object (building_creator_settings.cpp); the level settings edit the level's header, base
+// colour, background, length and the start marker (building_creator_level.cpp). Test play hands
+// the level to the run controller on `gameManager` and the music test to the music view on
+// `musicCanvas` (building_creator_test_play.cpp); both hide the controller, which takes the
+// editor back when it is shown again.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/editor_rules.h"
@@ -43,11 +47,13 @@ class Camera;
 class GameObject;
 class Graphic;
 class Image;
+class InputField;
 class Slider;
 class SpriteRenderer;
 class Text;
 class TileBase;
 class Tilemap;
+class Transform;
 class VirtualCamera;
 }  // namespace engine
 
@@ -55,6 +61,7 @@ namespace vantorra {
 
 class AudioManager;
 class CanvasPreserver;
+class MusicGuides;
 
 class BuildingCreator : public Singleton<BuildingCreator> {
     ENGINE_COMPONENT(BuildingCreator)
@@ -188,6 +195,13 @@ class BuildingCreator : public Singleton<BuildingCreator> {
     engine::Ref<engine::GameObject> FailPnl;  // the failure panel of a failed load
     engine::Ref<engine::Text> failReasonTxt;  // the failure panel's message
     float wheelZoomStep = 2.0f;               // orthographic size per wheel notch
+    // The fields the level's name, author and comment are typed into (a reopened level fills
+    // them); `lvlNameTxt` is the top bar's name, `userNameTxt` and `lvlCommentTxt` are the texts
+    // of the author's and the comment's fields.
+    engine::Ref<engine::InputField> lvlNameField, userNameField, commentField;
+    // World objects of the editor alone (the grid, the playfield borders, the start marker): a
+    // test play shows the level as a run does, without them.
+    std::vector<engine::Ref<engine::GameObject>> editorOnlyObjects;
 
     // ---- lifecycle
     void Start() override;
@@ -240,6 +254,66 @@ class BuildingCreator : public Singleton<BuildingCreator> {
     // Click; the main menu (a game started straight into the editor ends instead).
     void actuallyReturnToMenu();
 
+    // ---- object settings panels (building_creator_settings.cpp). Each acts only while the panel
+    // it belongs to is the one selected, on the settings component of the first child of the
+    // selected placed object; "click" ones play the click sound whether or not they act.
+    void SwitcherLeftButton();                            // click; toggles switchLeft
+    void changeZoomMagnitude(float value);                // ZoomMagnitude
+    void changeZoomSpeed(float value);                    // zoomLerpTime
+    void zoomerBackToDefault();                           // click; toggles backToDefault
+    void changeRotateMagnitude(const std::string& text);  // clamped to -360..360; no number: unchanged
+    void changeRotateSpeed(float value);                  // rotateLerpTime
+    void ChangeToColorPick();                             // click; the colour page (any panel)
+    void ChangeToTintPick();                              // click; the tint page (any panel)
+    void ColorChangeTime(float value);                    // time
+    void enableChangeColor();                             // click; toggles changeColor
+    void enableChangeTint();                              // click; toggles changeTint
+    // One channel of colorForBackground / colorForTint; the other three stay.
+    void ChangeColorRed(float value);
+    void ChangeColorGreen(float value);
+    void ChangeColorBlue(float value);
+    void ChangeTintRed(float value);
+    void ChangeTintGreen(float value);
+    void ChangeTintBlue(float value);
+
+    // ---- level settings (building_creator_level.cpp)
+    // The start marker at `fraction` of the level's length (x and z kept); the view follows it.
+    void MovePlayerPos(float fraction);
+    // Adds `step` to the height slider, then places the marker at its value.
+    void ChangeMoverPlayerSlider(float step);
+    // A sideways drag of the marker: its start, each move, its release.
+    void StartChangeXPos();
+    void MovePlayerPosHorizontal();
+    void SliderHoriBackToZero();
+    // The marker back to x 0 at the height the slider gives.
+    void PositionXBackToDefault();
+    // Click; the finish line moves to the marker's height: a level longer than 50 units; otherwise
+    // `failurePanel` is shown and nothing changes.
+    void SetNewFinishPosition(engine::GameObject* failurePanel);
+    // Click; the level's length back to the length of its music, the marker at the finish line.
+    void ReturnLevelSizetoDefault();
+    // One channel of the base colour (the background picture and every extra background).
+    void ChangeBackColorRed(float value);
+    void ChangeBackColorGreen(float value);
+    void ChangeBackColorBlue(float value);
+    // Click; the base colour the editor started with.
+    void ReturnBackColorDefault();
+    // The background picture: 1 the first, 2 the second, anything else the third.
+    void ChangeBackgrounds(int32_t which);
+    void ChangeLvlName(const std::string& text);
+    void ChangeComment(const std::string& text);
+    void ChangeUserName(const std::string& text);
+    // The value truncated toward zero.
+    void ChangeDifficulty(float value);
+
+    // ---- test play and the music test (building_creator_test_play.cpp)
+    // Click; hides the editor and runs the level from the start marker with the run controller.
+    void TestPlayGame();
+    // Click; hides the editor and scrolls through the level with its music from the start marker.
+    void TestPlayMusic();
+    // The level's forward speed (the player's), which turns heights into music time.
+    float ForwardSpeed() const;
+
     // ---- pointer input (the Gameplay actions)
     void OnLeftClick(const engine::InputAction::CallbackContext& context);
     void OnDoubleClick(const engine::InputAction::CallbackContext& context);
@@ -283,6 +357,19 @@ class BuildingCreator : public Singleton<BuildingCreator> {
     void ApplyBackground(int32_t which);
     bool SaveLevel(engine::GameObject* failurePanel, bool needAuthor);
     void ShowFailure(engine::GameObject* panel, const std::string& reason);
+    // The top bar's name: the level's, or what the scene shows for a level without one.
+    void ShowLevelName();
+    // Level settings parts (building_creator_level.cpp).
+    void PlaceMarker(engine::Vector3 position);
+    void SetBackColorChannel(int channel, float value);
+    // Object settings parts (building_creator_settings.cpp): the settings component of the first
+    // child of the selected placed object while `panel` is the one selected, or nullptr.
+    template <class Settings>
+    Settings* SelectedSettings(ObjectedSettingsSelected panel) const;
+    // Test play parts (building_creator_test_play.cpp).
+    void LeaveForTest();
+    void ReturnFromTest();
+    MusicGuides* MusicView() const;
     // Per-frame parts (building_creator.cpp).
     void UpdatePressOverUi();
     void UpdateLabelsAndIcons();
@@ -314,6 +401,13 @@ class BuildingCreator : public Singleton<BuildingCreator> {
     engine::Ref<engine::GameObject> finishLineTemplate_;  // `finishLine` before start-up replaced it
     bool mousePanning_ = false;                           // a middle- or right-button drag pans the view
     engine::Vector3 mousePanStart_;
+    // What a test play or the music test leaves for the editor to put back when it is shown again:
+    // the main camera's layers, and the places of the things the run moves that are not the level
+    // (the parallax layers and the finish line's x).
+    std::string unnamedLabel_;  // the name label's text at start-up (a level without a name)
+    bool awayForTest_ = false;
+    unsigned editorCullingMask_ = 0;
+    std::vector<std::pair<engine::Ref<engine::Transform>, engine::Vector3>> placesBeforeTest_;
 };
 
 }  // namespace vantorra

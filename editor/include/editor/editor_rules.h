@@ -93,5 +93,32 @@ float NextRotation(float rotation, float step, bool customRotation);
 // The orthographic size range of the editor's view.
 inline constexpr float kMinZoom = 1.0f, kMaxZoom = 50.0f;
 
+// ---- object and level settings
+
+// A camera rotator turns the view at most a full turn either way.
+inline constexpr float kMinRotateMagnitude = -360.0f, kMaxRotateMagnitude = 360.0f;
+// The rotation magnitude a typed text gives: the number clamped to -360 to 360; no value when the
+// text is no number.
+std::optional<float> RotateMagnitudeOf(std::string_view text);
+
+// The difficulty a slider value gives: truncated toward zero (2.9 gives 2, -0.5 gives 0); values
+// beyond the integer range, and NaN, give the nearest integer bound or 0.
+int32_t DifficultyOf(float value);
+
+// A level is always longer than this (in world units).
+inline constexpr float kShortestLevel = 50.0f;
+// The new level length when the finish line moves to the start marker's height, `fraction` of the
+// current length: the product when it is greater than kShortestLevel, otherwise none (the length
+// stays).
+std::optional<float> NewLevelLength(float levelSize, float fraction);
+
+// The start marker's x during a sideways drag that began at `dragStartX` with the slider at
+// `sliderValue`, the marker now being at `currentX`: inside the playfield the drag offset applies;
+// at or past an edge the marker is pushed one unit back inside from where the drag began.
+float MarkerDragX(float currentX, float dragStartX, float sliderValue);
+// The x a released sideways drag leaves: the push back at or past an edge, otherwise none (the
+// marker stays where the drag left it).
+std::optional<float> MarkerReleaseX(float currentX, float dragStartX);
+
 }  // namespace editor_rules
 }  // namespace vantorra

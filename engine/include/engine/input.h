@@ -9,6 +9,10 @@
 //   2. then the enabled input actions see it, unless a handler answered Swallowed.
 // Hold thresholds of the actions (the tap turning into a slow tap) are evaluated on unscaled time,
 // at the time of each event and once per frame, so a paused game (time scale 0) still taps.
+//
+// Keys the game listens to (KeyCode) are queued the same way and dispatched with the pointer
+// events; GetKeyDown reports a press during the frame that dispatched it, so every component
+// that asks in that frame sees it once.
 
 #include <cstdint>
 #include <functional>
@@ -51,6 +55,10 @@ enum class PointerEventResult {
 };
 using PointerHandler = std::function<PointerEventResult(const PointerEvent&)>;
 
+// The keys the game reads, whatever the device: Escape is the desktop's Esc key and the back
+// button of a phone or a browser.
+enum class KeyCode { Escape };
+
 class InputSystem final : public EngineSystem {
    public:
     InputSystem();
@@ -65,7 +73,9 @@ class InputSystem final : public EngineSystem {
     // Converts an SDL mouse button / motion or touch finger event to a PointerEvent (window
     // coordinates scaled to Screen pixels, y flipped) and queues it at the current unscaled time.
     // Returns false for events that are not pointer events (and for SDL's synthesized mouse
-    // events of touches, which would count the finger twice).
+    // events of touches, which would count the finger twice). A touch screen is the finger; a
+    // touch pad (an indirect touch device, whose fingers SDL reports in pad coordinates) is left
+    // to the mouse pointer it moves. A key press of a KeyCode (not a key repeat) is queued too.
     bool HandleSdlEvent(const SDL_Event& event);
     // The same, queued at unscaled `time`: the window's frame loop stamps the events it polls with
     // the time of the frame that dispatches them, as a script's events are.
@@ -98,6 +108,9 @@ class InputSystem final : public EngineSystem {
         observer_ = std::move(observer);
     }
 
+    // A press of `key` at unscaled `time`.
+    void KeyPress(double time, KeyCode key);
+
     // ---- the UI's hook
     // Returns an id for RemovePointerHandler.
     int AddPointerHandler(PointerHandler handler);
@@ -108,6 +121,8 @@ class InputSystem final : public EngineSystem {
     // The last position of the pointer (a lifted finger keeps its last position).
     Vector2 PointerPosition(int pointerId = 0) const;
     size_t QueuedEventCount() const { return queue_.size(); }
+    // True during the frame in which a press of `key` was dispatched.
+    bool GetKeyDown(KeyCode key) const;
 
     void BeginFrame() override;
 
@@ -151,6 +166,12 @@ class InputSystem final : public EngineSystem {
         Vector2 position;
     };
     std::vector<PointerEvent> queue_;  // sorted by time, stable
+    struct KeyEvent {
+        double time;
+        KeyCode key;
+    };
+    std::vector<KeyEvent> keyQueue_;  // sorted by time, stable
+    std::vector<KeyCode> keysDown_;   // dispatched in this frame
     double lastEventTime_ = 0.0;
     std::map<int, PointerHandler> handlers_;
     int nextHandlerId_ = 1;

@@ -5,9 +5,13 @@
 // OpenGL ES 3.0 also has) and sets engine::Screen to its drawable size in pixels (high-DPI aware).
 // Without a display, SDL's "offscreen" video driver (SDL_VIDEODRIVER=offscreen) gives an EGL
 // context with no X server; `UseOffscreenDriverWithoutDisplay` picks it when no display is set.
+//
+// Desktop conventions the window keeps itself: F11 toggles full screen; with a geometry file its
+// size, position and full-screen state are those of the last run (see WindowOptions).
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 struct SDL_Window;
@@ -23,7 +27,21 @@ struct WindowOptions {
     bool hidden = false;
     bool resizable = true;
     bool highDpi = true;
+    // When set, the window opens with the size, position and full-screen state written to this
+    // file when the last window closed, as long as they still fit a display (else centred at
+    // the default size); a missing or damaged file counts as none. Written again on closing.
+    std::string geometryFile;
 };
+
+// The remembered placement of a window (the windowed rectangle, even while full screen).
+struct WindowGeometry {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool fullscreen = false;
+};
+// The text of a geometry file, and back. Parse gives nothing for a text that is not one, or whose
+// sizes are below 160 or above 16384 pixels.
+std::string FormatWindowGeometry(const WindowGeometry& geometry);
+std::optional<WindowGeometry> ParseWindowGeometry(const std::string& text);
 
 class Window {
    public:
@@ -33,9 +51,10 @@ class Window {
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Handles pending SDL events: pointer events go to the World's InputSystem, typed text and
-    // editing keys to its EventSystem, size changes to engine::Screen; closing the window asks the
-    // application to quit. Returns false once a quit was asked for.
+    // Handles pending SDL events: pointer events and the game's keys go to the World's
+    // InputSystem, typed text and editing keys (Esc too while a text field has focus) to its
+    // EventSystem, size changes to engine::Screen; F11 toggles full screen; closing the window
+    // asks the application to quit. Returns false once a quit was asked for.
     bool PollEvents(World& world);
     // The same with the pointer events queued at unscaled `eventTime`, or dropped when
     // `pointerEvents` is false (a script is the only input).
@@ -48,10 +67,22 @@ class Window {
     int drawableHeight() const { return drawableHeight_; }
     SDL_Window* handle() const { return window_; }
 
+    // Full screen (at the desktop's resolution) on / off; false when the driver refused.
+    bool SetFullscreen(bool on);
+    bool fullscreen() const;
+    // The windowed rectangle (kept while full screen) and the full-screen state.
+    WindowGeometry geometry() const;
+    // Writes geometry() to the geometry file now (the destructor does too); false when there is
+    // no file or it could not be written (logged).
+    bool SaveGeometry() const;
+
    private:
     Window() = default;
     void UpdateSize();
+    void RememberWindowedRect();
     SDL_Window* window_ = nullptr;
+    std::string geometryFile_;
+    WindowGeometry windowed_;
     void* context_ = nullptr;
     int drawableWidth_ = 0, drawableHeight_ = 0;
 };

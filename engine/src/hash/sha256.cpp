@@ -1,5 +1,6 @@
 #include "engine/sha256.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace engine {
@@ -63,31 +64,49 @@ void Compress(std::array<std::uint32_t, 8>& state, const std::uint8_t* block) {
 
 }  // namespace
 
-Sha256Digest Sha256(std::string_view data) {
-    std::array<std::uint32_t, 8> state = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                                          0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+void Sha256Hasher::Update(std::string_view data) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
-    const std::size_t fullBlocks = data.size() / 64;
-    for (std::size_t i = 0; i < fullBlocks; ++i) Compress(state, bytes + 64 * i);
+    std::size_t size = data.size();
+    length_ += size;
+    if (blockSize_ > 0) {
+        const std::size_t take = std::min(size, block_.size() - blockSize_);
+        std::memcpy(block_.data() + blockSize_, bytes, take);
+        blockSize_ += take;
+        bytes += take;
+        size -= take;
+        if (blockSize_ < block_.size()) return;
+        Compress(state_, block_.data());
+        blockSize_ = 0;
+    }
+    for (; size >= 64; bytes += 64, size -= 64) Compress(state_, bytes);
+    if (size > 0) std::memcpy(block_.data(), bytes, size);
+    blockSize_ = size;
+}
 
+Sha256Digest Sha256Hasher::Finish() {
     // Padding: a 1 bit, zeros, then the message length in bits as a big-endian 64-bit number.
     std::array<std::uint8_t, 128> tail{};
-    const std::size_t rest = data.size() - 64 * fullBlocks;
-    if (rest > 0) std::memcpy(tail.data(), bytes + 64 * fullBlocks, rest);
-    tail[rest] = 0x80;
-    const std::size_t tailSize = rest < 56 ? 64 : 128;
-    const std::uint64_t bitLength = static_cast<std::uint64_t>(data.size()) * 8;
+    if (blockSize_ > 0) std::memcpy(tail.data(), block_.data(), blockSize_);
+    tail[blockSize_] = 0x80;
+    const std::size_t tailSize = blockSize_ < 56 ? 64 : 128;
+    const std::uint64_t bitLength = length_ * 8;
     for (int i = 0; i < 8; ++i) tail[tailSize - 1 - i] = static_cast<std::uint8_t>(bitLength >> (8 * i));
-    for (std::size_t offset = 0; offset < tailSize; offset += 64) Compress(state, tail.data() + offset);
+    for (std::size_t offset = 0; offset < tailSize; offset += 64) Compress(state_, tail.data() + offset);
 
     Sha256Digest digest{};
     for (int i = 0; i < 8; ++i) {
-        digest[4 * i] = static_cast<std::uint8_t>(state[i] >> 24);
-        digest[4 * i + 1] = static_cast<std::uint8_t>(state[i] >> 16);
-        digest[4 * i + 2] = static_cast<std::uint8_t>(state[i] >> 8);
-        digest[4 * i + 3] = static_cast<std::uint8_t>(state[i]);
+        digest[4 * i] = static_cast<std::uint8_t>(state_[i] >> 24);
+        digest[4 * i + 1] = static_cast<std::uint8_t>(state_[i] >> 16);
+        digest[4 * i + 2] = static_cast<std::uint8_t>(state_[i] >> 8);
+        digest[4 * i + 3] = static_cast<std::uint8_t>(state_[i]);
     }
     return digest;
+}
+
+Sha256Digest Sha256(std::string_view data) {
+    Sha256Hasher hasher;
+    hasher.Update(data);
+    return hasher.Finish();
 }
 
 std::string ToHex(const std::uint8_t* bytes, std::size_t count) {

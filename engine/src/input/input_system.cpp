@@ -31,6 +31,18 @@ int DownKey(const PointerEvent& e) {
     return e.button == PointerEvent::Button::Primary ? -1 : -2;
 }
 
+// Whether SDL knows `touchId` as an indirect device (a touch pad). A device it does not list (a
+// pushed event, SDL video not started) counts as a screen. Asking SDL about an unknown id would
+// make it re-enumerate its devices, so the id is looked up in its list first.
+bool IsTouchPad(SDL_TouchID touchId) {
+    for (int i = 0, n = SDL_GetNumTouchDevices(); i < n; ++i) {
+        if (SDL_GetTouchDevice(i) != touchId) continue;
+        const SDL_TouchDeviceType type = SDL_GetTouchDeviceType(touchId);
+        return type == SDL_TOUCH_DEVICE_INDIRECT_ABSOLUTE || type == SDL_TOUCH_DEVICE_INDIRECT_RELATIVE;
+    }
+    return false;
+}
+
 }  // namespace
 
 InputSystem::InputSystem() = default;
@@ -80,10 +92,19 @@ bool InputSystem::HandleSdlEvent(const SDL_Event& event, double now) {
                        Vector2{static_cast<float>(event.wheel.x), static_cast<float>(event.wheel.y)} * flip);
             return true;
         }
+        case SDL_KEYDOWN: {
+            const SDL_Keycode sym = event.key.keysym.sym;
+            if (event.key.repeat || (sym != SDLK_ESCAPE && sym != SDLK_AC_BACK)) return false;
+            KeyPress(now, KeyCode::Escape);
+            return true;
+        }
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
         case SDL_FINGERMOTION: {
             if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) return false;
+            // A touch pad's fingers are in pad coordinates: they steer the mouse pointer, whose
+            // own events count.
+            if (IsTouchPad(event.tfinger.touchId)) return false;
             // Finger coordinates are normalized to the window, y down.
             Vector2 p{event.tfinger.x * static_cast<float>(Screen::width),
                       (1.0f - event.tfinger.y) * static_cast<float>(Screen::height)};
@@ -172,6 +193,16 @@ void InputSystem::QueueWheelOrMiddle(const WheelOrMiddle& e) {
                        e);
 }
 
+void InputSystem::KeyPress(double time, KeyCode key) {
+    auto at = std::upper_bound(keyQueue_.begin(), keyQueue_.end(), time,
+                               [](double t, const KeyEvent& e) { return t < e.time; });
+    keyQueue_.insert(at, {time, key});
+}
+
+bool InputSystem::GetKeyDown(KeyCode key) const {
+    return std::find(keysDown_.begin(), keysDown_.end(), key) != keysDown_.end();
+}
+
 // ---------------------------------------------------------------- UI hook and state
 
 int InputSystem::AddPointerHandler(PointerHandler handler) {
@@ -205,6 +236,11 @@ void InputSystem::BeginFrame() {
         wheelDelta_ += e.notches;
         if (e.middle >= 0) middleDown_ = e.middle == 1;
         extraMouse_.erase(extraMouse_.begin());
+    }
+    keysDown_.clear();
+    while (!keyQueue_.empty() && keyQueue_.front().time <= now + 1e-9) {
+        keysDown_.push_back(keyQueue_.front().key);
+        keyQueue_.erase(keyQueue_.begin());
     }
     while (!queue_.empty() && queue_.front().time <= now + 1e-9) {
         PointerEvent event = queue_.front();

@@ -15,6 +15,7 @@
 #include "engine/render_system.h"
 #include "engine/time.h"
 #include "engine/world.h"
+#include "window_internal.h"
 
 namespace engine {
 
@@ -65,8 +66,13 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (options.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
     auto window = std::unique_ptr<Window>(new Window());
-    window->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       options.width, options.height, flags);
+    window->geometryFile_ = options.geometryFile;
+    const std::optional<WindowGeometry> remembered = RememberedGeometry(options.geometryFile);
+    WindowGeometry place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height,
+                         false};
+    if (remembered) place = *remembered;
+    window->window_ =
+        SDL_CreateWindow(options.title.c_str(), place.x, place.y, place.width, place.height, flags);
     if (!window->window_) {
         Log::Error(std::string("Window: cannot create the window: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -80,11 +86,14 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
     SDL_GL_MakeCurrent(window->window_, window->context_);
     dl_iterate_phdr(PinLoaded, nullptr);
     SDL_StopTextInput();  // only while an input field has focus
+    window->RememberWindowedRect();
+    if (place.fullscreen) window->SetFullscreen(true);
     window->UpdateSize();
     return window;
 }
 
 Window::~Window() {
+    if (window_ && context_) SaveGeometry();
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
     if (window_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -120,19 +129,27 @@ bool Window::PollEvents(World& world, double eventTime, bool pointerEvents) {
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                     e.window.event == SDL_WINDOWEVENT_RESIZED)
                     UpdateSize();
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED)
+                    RememberWindowedRect();
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) Application::Quit();
                 break;
             case SDL_TEXTINPUT:
                 if (ui) ui->HandleTextInput(e.text.text);
                 break;
-            case SDL_KEYDOWN:
-                if (ui) {
-                    if (e.key.keysym.sym == SDLK_BACKSPACE) ui->HandleKey(EventSystem::Key::Backspace);
-                    if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
-                        ui->HandleKey(EventSystem::Key::Enter);
-                    if (e.key.keysym.sym == SDLK_ESCAPE) ui->HandleKey(EventSystem::Key::Escape);
+            case SDL_KEYDOWN: {
+                const SDL_Keycode sym = e.key.keysym.sym;
+                if (sym == SDLK_F11 && !e.key.repeat) {
+                    SetFullscreen(!fullscreen());
+                } else if (ui && ui->focusedField()) {
+                    // A text field being edited takes the editing keys; Esc ends the edit only.
+                    if (sym == SDLK_BACKSPACE) ui->HandleKey(EventSystem::Key::Backspace);
+                    if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) ui->HandleKey(EventSystem::Key::Enter);
+                    if (sym == SDLK_ESCAPE) ui->HandleKey(EventSystem::Key::Escape);
+                } else {
+                    world.System<InputSystem>().HandleSdlEvent(e);
                 }
                 break;
+            }
             default:
                 if (pointerEvents) world.System<InputSystem>().HandleSdlEvent(e, eventTime);
                 break;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/math.h"
 #include "engine/object.h"
 #include "engine/routine.h"
 #include "engine/ui_event.h"
@@ -82,6 +83,9 @@ class ObjectSpawner : public engine::Component {
     void DestroySpawned();
     // Removes `object` from the killer list (a killer that is being destroyed).
     void ForgetObstacle(const engine::GameObject* object);
+    // The colouring of the listed objects: every killer that has a sprite takes `obstacle`, every
+    // platform (its sprite or UI image) `platform`.
+    void TintSpawned(engine::Color obstacle, engine::Color platform) const;
 
    private:
     void SpawnPattern();
@@ -91,5 +95,13 @@ class ObjectSpawner : public engine::Component {
     engine::Routine RefreshLists();
     double lastEventFrameTime_ = -1.0;  // scaled time of the last frame that started the event
 };
+
+// The colouring of a run: the ground and every wall (their sprites or UI images), and the
+// spawner's listed obstacles and platforms (TintSpawned); missing ones are skipped.
+struct RunColors {
+    engine::Color ground, wall, obstacle, platform;
+};
+void PaintRun(engine::GameObject* ground, const std::vector<engine::Ref<engine::GameObject>>& walls,
+              const ObjectSpawner* spawner, const RunColors& colors);
 
 }  // namespace vantorra

@@ -5,10 +5,10 @@
 // finish, camera shake, screen pulse, bloom fade, camera freezes, colour changes, checkpoints,
 // time freeze).
 //
-// Its code is split by concern: the frame loop and the scene hooks (in_game_manager.cpp), the
-// run's bookkeeping of level, keys, music and attempts (in_game_run.cpp), the panels and their
-// buttons (in_game_panels.cpp), the camera and screen effects (in_game_effects.cpp) and practice
-// (in_game_practice.cpp).
+// Its code is split by concern: the frame loop, the scene hooks and the editor's test play
+// (in_game_manager.cpp), the run's bookkeeping of level, keys, music and attempts
+// (in_game_run.cpp), the panels and their buttons (in_game_panels.cpp), the camera and screen
+// effects (in_game_effects.cpp) and practice (in_game_practice.cpp).
 //
 // Three scene flags decide the kind of run: `isCustomLevel` (built from a level file at scene
 // creation), `isImportedTho` (that file lies in the imported-levels folder) and `isTestPlay` (the
@@ -281,9 +281,19 @@ class InGameManager : public engine::Component {
     void SliderHoriBackToZero();
     void ChangeStartControlMode(int mode);
 
-    // ---- editor test play (filled in with the editor; safe no-ops until then)
+    // ---- editor test play (the editor scene's run: `isTestPlay`)
+    // Starts or restarts a test from the start point `playerResetPos`: the player in mode 1 at the
+    // start, the camera snapping onto it, every effect off, the music at the start point's time.
+    // Ends every scene start of a test play; the restart button of the test's pause panel.
     void ResetTestPlay();
+    // The editor button of the test's pause panel: the run's effects undone, its markers shown
+    // again, the player rig hidden (a teleport under way ended first), the editor shown and the
+    // run controller's object deactivated. Nothing of the test is stored.
     void BackToEditor();
+    // The test stopped (the player died or reached the finish line) and waits on the pause panel
+    // for a restart or the way back; `testPlayFinished` tells that it was the finish line.
+    bool testPlayStopped() const { return testPlayStopped_; }
+    bool testPlayFinished() const { return testPlayFinished_; }
 
     // ---- what the run stores
     // The level's stored keys: "LvlProgress" / "LvlAttempts" + the level name and the length of
@@ -313,6 +323,7 @@ class InGameManager : public engine::Component {
     // Scene start parts.
     void StartRun();
     void HideEditorMarkers();
+    void ShowEditorMarkers();
     // Frame parts.
     void StartMusicOnce();
     void UpdateAttemptsAndProgress();
@@ -342,11 +353,20 @@ class InGameManager : public engine::Component {
     // The freeze toggle of FreezeCamType1 / FreezeCamType2 with their own and the other flag.
     void ToggleCamFreeze(bool& own, bool& other);
 
+    // ---- editor test play (in_game_manager.cpp)
+    // The player and its lead and look director at the start point.
+    void PlaceRigAtTestStart();
+    // Lens size, zoom, rotation and colour effects, background colours, bloom, screen wrap and the
+    // camera freezes back to the level's start.
+    void ResetTestViewAndEffects();
+    void HideWrapLines();
+
     // ---- practice (in_game_practice.cpp)
     void ResetToStartPointInManualPractice();
 
     std::string progressKey_, attemptsKey_;
     bool levelMissing_ = false;
+    bool testPlayStopped_ = false, testPlayFinished_ = false;
 };
 
 }  // namespace vantorra

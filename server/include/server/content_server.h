@@ -2,6 +2,9 @@
 // The hosted content service: HTTP + JSON on top of a ContentStore. Endpoints, shapes and errors
 // are documented in server/API.md; the shapes themselves live in online/protocol.h.
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 
 #include "server/config.h"
@@ -10,11 +13,19 @@
 
 namespace vantorra::server {
 
+// The clocks the service reads; tests step them. The steady clock drives the rate limits and the
+// session cache, the wall clock the times stored in the database (session use, sign-in counts).
+struct ServiceClocks {
+    RateLimiter::Clock steady = &std::chrono::steady_clock::now;
+    std::function<std::chrono::system_clock::time_point()> wall = &std::chrono::system_clock::now;
+};
+
+class Service;
+
 class ContentServer {
    public:
-    // Creates the configured tags in the store. The clock drives the rate limits (tests step it).
-    ContentServer(ServerConfig config, std::unique_ptr<ContentStore> store,
-                  RateLimiter::Clock clock = &std::chrono::steady_clock::now);
+    // Creates the configured tags in the store.
+    ContentServer(ServerConfig config, std::unique_ptr<ContentStore> store, ServiceClocks clocks = {});
     ~ContentServer();
     ContentServer(const ContentServer&) = delete;
     ContentServer& operator=(const ContentServer&) = delete;
@@ -35,8 +46,10 @@ class ContentServer {
     ContentStore& store();
 
    private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
+    class HttpServer;
+    std::unique_ptr<Service> service_;
+    std::unique_ptr<HttpServer> http_;
+    std::atomic<bool> stopping_{false};
 };
 
 }  // namespace vantorra::server

@@ -1,8 +1,8 @@
 #pragma once
-// Which player a session token belongs to, remembered for a while so that a signed-in request
+// Which player a session token belongs to, remembered for a moment so that a signed-in request
 // does not ask the database first. A session never changes once made, so every server process
-// remembers the same answer; an entry is forgotten after maxAge, so a session an operator removes
-// from the database stops working within that time.
+// remembers the same answer; an entry is forgotten after maxAge, so a session that ends (revoked
+// through another process, expired, removed by an operator) stops working within that time.
 
 #include <array>
 #include <chrono>
@@ -22,6 +22,7 @@ class SessionCache {
 
     std::optional<std::string> Find(const std::string& tokenHash);
     void Remember(const std::string& tokenHash, const std::string& playerId);
+    void Forget(const std::string& tokenHash);
 
    private:
     struct Entry {

@@ -398,3 +398,50 @@ TEST_F(Input, PressCallbackSeesThePositionOfThePress) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- keys
+
+TEST_F(Input, AnEscPressIsSeenDuringTheOneFrameThatDispatchesIt) {
+    system.KeyPress(0.05, engine::KeyCode::Escape);
+    int framesSeen = 0;
+    double seenAt = -1.0;
+    while (Time::unscaledTime < 0.3) {
+        world.Step(1.0 / 60.0);
+        if (system.GetKeyDown(engine::KeyCode::Escape)) {
+            ++framesSeen;
+            seenAt = Time::unscaledTime;
+        }
+    }
+    EXPECT_EQ(framesSeen, 1);
+    EXPECT_GE(seenAt, 0.05);
+    EXPECT_LT(seenAt, 0.05 + 1.0 / 60.0 + 1e-9);
+}
+
+TEST_F(Input, EscAndTheBackButtonAreTheGamesBackKeyAndARepeatIsNot) {
+    struct Case {
+        SDL_Keycode sym;
+        bool repeat;
+        bool isBack;
+    };
+    for (const Case c :
+         {Case{SDLK_ESCAPE, false, true}, Case{SDLK_AC_BACK, false, true}, Case{SDLK_ESCAPE, true, false},
+          Case{SDLK_a, false, false}, Case{SDLK_F11, false, false}}) {
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        key.key.keysym.sym = c.sym;
+        key.key.repeat = c.repeat ? 1 : 0;
+        EXPECT_EQ(system.HandleSdlEvent(key), c.isBack) << c.sym;
+        world.Step(1.0 / 60.0);
+        EXPECT_EQ(system.GetKeyDown(engine::KeyCode::Escape), c.isBack) << c.sym;
+        world.Step(1.0 / 60.0);
+        EXPECT_FALSE(system.GetKeyDown(engine::KeyCode::Escape)) << "one frame only";
+    }
+    SDL_Event up{};
+    up.type = SDL_KEYUP;
+    up.key.keysym.sym = SDLK_ESCAPE;
+    EXPECT_FALSE(system.HandleSdlEvent(up));
+}
+
+}  // namespace

@@ -40,6 +40,7 @@ struct Limits {
 
 // Paths, query parameters, headers and multipart field names.
 inline constexpr std::string_view kSignInPath = "/v1/auth/anonymous";
+inline constexpr std::string_view kSessionPath = "/v1/auth/session";  // DELETE ends the caller's session
 inline constexpr std::string_view kContentPath = "/v1/content";  // + "/" + id [+ "/data" | "/subscription"]
 inline constexpr std::string_view kSubscriptionsPath = "/v1/subscriptions";
 inline constexpr std::string_view kTagsPath = "/v1/tags";
@@ -67,17 +68,19 @@ inline constexpr std::string_view kData = "data";          // the file part
 
 // Error codes of the error body, one per kind of refusal.
 namespace error_code {
-inline constexpr std::string_view kBadRequest = "bad_request";               // 400
-inline constexpr std::string_view kUnauthorized = "unauthorized";            // 401
-inline constexpr std::string_view kForbidden = "forbidden";                  // 403
-inline constexpr std::string_view kNotFound = "not_found";                   // 404
-inline constexpr std::string_view kMethodNotAllowed = "method_not_allowed";  // 405
-inline constexpr std::string_view kConflict = "conflict";                    // 409
-inline constexpr std::string_view kPayloadTooLarge = "payload_too_large";    // 413
-inline constexpr std::string_view kInvalidContent = "invalid_content";       // 422
-inline constexpr std::string_view kRateLimited = "rate_limited";             // 429
-inline constexpr std::string_view kInternal = "internal";                    // 500
-inline constexpr std::string_view kUnavailable = "unavailable";              // 503
+inline constexpr std::string_view kBadRequest = "bad_request";                    // 400
+inline constexpr std::string_view kUnauthorized = "unauthorized";                 // 401
+inline constexpr std::string_view kForbidden = "forbidden";                       // 403
+inline constexpr std::string_view kNotFound = "not_found";                        // 404
+inline constexpr std::string_view kMethodNotAllowed = "method_not_allowed";       // 405
+inline constexpr std::string_view kRequestTimeout = "request_timeout";            // 408
+inline constexpr std::string_view kConflict = "conflict";                         // 409
+inline constexpr std::string_view kPayloadTooLarge = "payload_too_large";         // 413
+inline constexpr std::string_view kInvalidContent = "invalid_content";            // 422
+inline constexpr std::string_view kRateLimited = "rate_limited";                  // 429
+inline constexpr std::string_view kInternal = "internal";                         // 500
+inline constexpr std::string_view kUnavailable = "unavailable";                   // 503
+inline constexpr std::string_view kInsufficientStorage = "insufficient_storage";  // 507
 }  // namespace error_code
 
 struct SubscriptionCount {
