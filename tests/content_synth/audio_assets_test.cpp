@@ -42,8 +42,8 @@ TEST_F(AudioAssets, ListsTheBuildsLevelMusic) {
     const struct {
         const char* name;
         double bpm, length;
-    } expected[] = {{"Dawn", 600.0 / 7.0, 90}, {"Neon", 120, 94},   {"Drift", 75, 108},
-                    {"Ascend", 100, 116},      {"Depths", 60, 118}, {"Pulse", 150, 140}};
+    } expected[] = {{"Pulse", 150, 140}, {"Depths", 60, 118}, {"Ascend", 100, 116},
+                    {"Drift", 75, 108},  {"Neon", 120, 94},   {"Dawn", 600.0 / 7.0, 90}};
     for (size_t i = 0; i < tracks.size(); ++i) {
         SCOPED_TRACE(expected[i].name);
         EXPECT_EQ(tracks[i].name, expected[i].name);

@@ -52,8 +52,8 @@ TEST(GeneratedAudio, ManifestListsWhatTheGeneratorMakes) {
     const struct {
         const char* name;
         double bpm, seconds;
-    } music[] = {{"Dawn", 600.0 / 7.0, 90}, {"Neon", 120, 94},   {"Drift", 75, 108},   {"Ascend", 100, 116},
-                 {"Depths", 60, 118},       {"Pulse", 150, 140}, {"MenuTheme", 96, 60}};
+    } music[] = {{"Pulse", 150, 140}, {"Depths", 60, 118},       {"Ascend", 100, 116}, {"Drift", 75, 108},
+                 {"Neon", 120, 94},   {"Dawn", 600.0 / 7.0, 90}, {"MenuTheme", 96, 60}};
     for (size_t i = 0; i < std::size(music); ++i) {
         EXPECT_EQ(manifest["clips"][i].at("name"), music[i].name);
         EXPECT_EQ(manifest["clips"][i].at("bpm").get<double>(), music[i].bpm);

@@ -55,8 +55,8 @@ TEST(MusicCatalogue, HasTheSixLevelTracksAndTheMenuTheme) {
         const char* name;
         double bpm, seconds;
         bool loops;
-    } expected[] = {{"Dawn", 600.0 / 7.0, 90, false}, {"Neon", 120, 94, false},   {"Drift", 75, 108, false},
-                    {"Ascend", 100, 116, false},      {"Depths", 60, 118, false}, {"Pulse", 150, 140, false},
+    } expected[] = {{"Pulse", 150, 140, false}, {"Depths", 60, 118, false}, {"Ascend", 100, 116, false},
+                    {"Drift", 75, 108, false},  {"Neon", 120, 94, false},   {"Dawn", 600.0 / 7.0, 90, false},
                     {"MenuTheme", 96, 60, true}};
     for (size_t i = 0; i < designs.size(); ++i) {
         SCOPED_TRACE(expected[i].name);

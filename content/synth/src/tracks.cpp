@@ -174,8 +174,10 @@ TrackDesign MenuTheme() {
 
 }  // namespace
 
+// The longest first: the editor starts a new level with the first track, and a long one leaves the
+// most room.
 std::vector<TrackDesign> MusicDesigns() {
-    return {Dawn(), Neon(), Drift(), Ascend(), Depths(), Pulse(), MenuTheme()};
+    return {Pulse(), Depths(), Ascend(), Drift(), Neon(), Dawn(), MenuTheme()};
 }
 
 TrackDesign FindDesign(const std::string& name) {

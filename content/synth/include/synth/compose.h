@@ -75,8 +75,8 @@ const char* SectionKindName(SectionKind kind);
 
 Song ComposeSong(const TrackDesign& design, int sampleRate);
 
-// The game's music: the six level tracks "Dawn", "Neon", "Drift", "Ascend", "Depths", "Pulse" (in the
-// order of the built-in levels they are written for), then "MenuTheme".
+// The game's music: the six level tracks, longest first ("Pulse", "Depths", "Ascend", "Drift",
+// "Neon", "Dawn"; each written for one built-in level), then "MenuTheme".
 std::vector<TrackDesign> MusicDesigns();
 // The design of that name; throws std::out_of_range when there is none.
 TrackDesign FindDesign(const std::string& name);
