@@ -50,7 +50,7 @@ target_compile_options(vantorra-synth PRIVATE -O2 $<$<BOOL:${VANTORRA_SANITIZE}>
 vantorra_warnings(vantorra-synth)
 
 set(vantorra_generated_audio_files ${VANTORRA_GENERATED_AUDIO_DIR}/audio_manifest.json)
-foreach(track Neon Pulse Ascend Drift MenuTheme)
+foreach(track Dawn Neon Drift Ascend Depths Pulse MenuTheme)
   list(APPEND vantorra_generated_audio_files ${VANTORRA_GENERATED_AUDIO_DIR}/${track}.ogg)
 endforeach()
 foreach(sound PlayerDeath1 PlayerDeath2 Finishing Click Checkpoint Teleport ModeChange)

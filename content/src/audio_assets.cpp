@@ -47,8 +47,18 @@ void Load(Manifest& manifest, const std::string& dir) {
             }
             manifest.clips.push_back({name, dir + file, kind});
             if (kind == "level-music") {
-                manifest.tracks.push_back({name, file, dir + file, clip.at("bpm").get<float>(),
-                                           clip.at("length").get<double>(), clip.value("loops", false)});
+                MusicTrackInfo track{name,
+                                     file,
+                                     dir + file,
+                                     clip.at("bpm").get<double>(),
+                                     clip.at("length").get<double>(),
+                                     clip.value("loops", false),
+                                     {}};
+                for (const auto& section : clip.value("sections", nlohmann::json::array()))
+                    track.sections.push_back({section.at("kind").get<std::string>(),
+                                              section.at("start").get<double>(),
+                                              section.at("end").get<double>()});
+                manifest.tracks.push_back(std::move(track));
             }
         }
     } catch (const nlohmann::json::exception& error) {
@@ -86,6 +96,12 @@ std::string GeneratedAudioDir() {
 
 // A reload refills the same static record, so references handed out earlier stay valid.
 const std::vector<MusicTrackInfo>& MusicTracks() { return Current().tracks; }
+
+const MusicTrackInfo* FindMusicTrack(std::string_view name) {
+    for (const MusicTrackInfo& track : MusicTracks())
+        if (track.name == name) return &track;
+    return nullptr;
+}
 
 std::string AudioClipPath(std::string_view name) {
     for (const ClipEntry& clip : Current().clips) {

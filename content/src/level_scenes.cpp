@@ -25,6 +25,15 @@ constexpr std::array<std::string_view, 8> kReservedScenes = {
     "MainMenu",         "EditorScene",   "CustomLevelScene", "ImportedLevelScene",
     "VantorraInfinity", kLevelFileScene, "Placeholder",      "PlayerTestScene"};
 
+constexpr LvlItemSO kBuiltInLevelItems[] = {
+    {"First Light", "Follow the light: slip through the gaps, then bounce from wall to wall.", 0, 1},
+    {"Neon Ascent", "Six ways to rise: weave, zigzag, dash, fall, sling and hop to the top.", 0, 2},
+    {"Mirror Garden", "Sling across the rows, ride the lines and let the mirrors turn you around.", 0, 3},
+    {"Skyforge", "Dash from wall to wall, fall sideways, boost and warp up through the forge.", 0, 3},
+    {"Undertow", "Two worlds, one tap: swap them on the beat to find the way through.", 0, 4},
+    {"Overdrive", "Every mode at full speed, close together. It takes practice.", 0, 5},
+};
+
 struct BuiltInState {
     bool loaded = false;
     std::vector<BuiltInLevel> levels;
@@ -48,22 +57,44 @@ void LoadBuiltIns(BuiltInState& state) {
         return;
     }
     std::sort(files.begin(), files.end());
+    std::vector<BuiltInLevel> others;
+    std::vector<BuiltInLevel> listed(std::size(kBuiltInLevelItems));
+    auto taken = [&](const std::string& title) {
+        auto same = [&](const BuiltInLevel& level) { return level.title == title; };
+        return std::any_of(listed.begin(), listed.end(), same) ||
+               std::any_of(others.begin(), others.end(), same);
+    };
     for (const std::string& path : files) {
         try {
             const LevelData level = ReadLevelJson(LevelStore::ReadLevelText(path));
             const bool reserved = std::find(kReservedScenes.begin(), kReservedScenes.end(), level.name) !=
                                   kReservedScenes.end();
-            const bool taken = FindBuiltInLevel(level.name) != nullptr;
-            if (!LevelStore::IsValidLevelName(level.name) || reserved || taken) {
+            if (!LevelStore::IsValidLevelName(level.name) || reserved || taken(level.name)) {
                 engine::Log::Warning("Built-in level " + path + " is left out: its title \"" + level.name +
                                      "\" cannot name a scene of its own");
                 continue;
             }
-            state.levels.push_back({level.name, path, level.comment, level.Difficulty});
+            const auto item = std::find_if(std::begin(kBuiltInLevelItems), std::end(kBuiltInLevelItems),
+                                           [&](const LvlItemSO& i) { return i.Title == level.name; });
+            if (item == std::end(kBuiltInLevelItems)) {
+                others.push_back({level.name, path, level.comment, level.Difficulty});
+            } else {
+                listed[static_cast<size_t>(item - std::begin(kBuiltInLevelItems))] = {
+                    level.name, path, std::string(item->Comment), item->Difficulty};
+            }
         } catch (const LevelFileError& e) {
             engine::Log::Warning("Built-in level " + path + " is left out: " + e.what());
         }
     }
+    for (size_t i = 0; i < listed.size(); ++i) {
+        if (listed[i].path.empty()) {
+            engine::Log::Warning("The built-in level \"" + std::string(kBuiltInLevelItems[i].Title) +
+                                 "\" has no level file in " + BuiltInFolder());
+            continue;
+        }
+        state.levels.push_back(std::move(listed[i]));
+    }
+    for (BuiltInLevel& level : others) state.levels.push_back(std::move(level));
 }
 
 void BuildBuiltInScene(const std::string& title) {
@@ -105,6 +136,8 @@ void BuildLevelFileScene() {
 }
 
 }  // namespace
+
+std::span<const LvlItemSO> BuiltInLevelItems() { return kBuiltInLevelItems; }
 
 const std::vector<BuiltInLevel>& BuiltInLevels() {
     BuiltInState& state = State();

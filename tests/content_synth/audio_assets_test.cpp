@@ -38,16 +38,25 @@ class AudioAssets : public ::testing::Test {
 TEST_F(AudioAssets, ListsTheBuildsLevelMusic) {
     EXPECT_EQ(GeneratedAudioDir(), VANTORRA_GENERATED_AUDIO_DIR);
     const auto& tracks = MusicTracks();
-    ASSERT_EQ(tracks.size(), 4u);
+    ASSERT_EQ(tracks.size(), 6u);
     const struct {
         const char* name;
-        float bpm;
-    } expected[] = {{"Neon", 128}, {"Pulse", 140}, {"Ascend", 120}, {"Drift", 150}};
+        double bpm, length;
+    } expected[] = {{"Pulse", 150, 140}, {"Depths", 60, 118}, {"Ascend", 100, 116},
+                    {"Drift", 75, 108},  {"Neon", 120, 94},   {"Dawn", 600.0 / 7.0, 90}};
     for (size_t i = 0; i < tracks.size(); ++i) {
+        SCOPED_TRACE(expected[i].name);
         EXPECT_EQ(tracks[i].name, expected[i].name);
         EXPECT_EQ(tracks[i].bpm, expected[i].bpm);
-        EXPECT_EQ(tracks[i].length, 150.0);
+        EXPECT_EQ(tracks[i].length, expected[i].length);
         EXPECT_FALSE(tracks[i].loops);
+        // The sections follow each other from the start to the end of the track.
+        ASSERT_FALSE(tracks[i].sections.empty());
+        EXPECT_EQ(tracks[i].sections.front().start, 0.0);
+        EXPECT_EQ(tracks[i].sections.back().end, tracks[i].length);
+        for (size_t k = 1; k < tracks[i].sections.size(); ++k)
+            EXPECT_EQ(tracks[i].sections[k].start, tracks[i].sections[k - 1].end);
+        EXPECT_EQ(FindMusicTrack(expected[i].name), &tracks[i]);
         EXPECT_EQ(tracks[i].path, GeneratedAudioDir() + tracks[i].file);
         EXPECT_TRUE(std::filesystem::exists(tracks[i].path)) << tracks[i].path;
     }
@@ -57,12 +66,14 @@ TEST_F(AudioAssets, ListsTheBuildsLevelMusic) {
     }
     EXPECT_EQ(AudioClipPath("Nope"), "");
     EXPECT_EQ(AudioClipPath("neon"), "") << "names are case-sensitive";
+    EXPECT_EQ(FindMusicTrack("MenuTheme"), nullptr) << "the menu theme is no level music";
 }
 
 TEST_F(AudioAssets, TheEnvironmentChoosesAnotherFolder) {
     WriteManifest(R"({"clips": [
         {"name": "Alpha", "file": "Alpha.ogg", "kind": "level-music", "sampleRate": 32000, "frames": 64000,
-         "length": 2, "bpm": 100, "loops": false},
+         "length": 2, "bpm": 100, "loops": false, "sections": [{"kind": "intro", "start": 0, "end": 0.5},
+         {"kind": "drop", "start": 0.5, "end": 2}]},
         {"name": "Menu", "file": "Menu.ogg", "kind": "menu-music", "length": 1, "bpm": 90, "loops": true},
         {"name": "Escape", "file": "../outside.wav", "kind": "sound", "length": 1},
         {"name": "Beep", "file": "Beep.wav", "kind": "sound", "length": 0.1}]})");
@@ -70,8 +81,13 @@ TEST_F(AudioAssets, TheEnvironmentChoosesAnotherFolder) {
     const auto& tracks = MusicTracks();
     ASSERT_EQ(tracks.size(), 1u);
     EXPECT_EQ(tracks[0].name, "Alpha");
-    EXPECT_EQ(tracks[0].bpm, 100.0f);
+    EXPECT_EQ(tracks[0].bpm, 100.0);
+    EXPECT_EQ(tracks[0].SecondsPerBeat(), 0.6);
     EXPECT_EQ(tracks[0].length, 2.0);
+    ASSERT_EQ(tracks[0].sections.size(), 2u);
+    EXPECT_EQ(tracks[0].sections[1].kind, "drop");
+    EXPECT_EQ(tracks[0].sections[1].start, 0.5);
+    EXPECT_EQ(tracks[0].sections[1].end, 2.0);
     EXPECT_EQ(AudioClipPath("Beep"), audio_.File("Beep.wav"));
     EXPECT_EQ(AudioClipPath("Menu"), audio_.File("Menu.ogg"));
     // A file name that climbs out of the folder is refused.
@@ -80,8 +96,8 @@ TEST_F(AudioAssets, TheEnvironmentChoosesAnotherFolder) {
 
     // Back to the build's folder once the override is gone: the list follows.
     unsetenv("VANTORRA_AUDIO_DIR");
-    EXPECT_EQ(MusicTracks().size(), 4u);
-    EXPECT_EQ(tracks.size(), 4u) << "the reference handed out earlier follows the reload";
+    EXPECT_EQ(MusicTracks().size(), 6u);
+    EXPECT_EQ(tracks.size(), 6u) << "the reference handed out earlier follows the reload";
 }
 
 TEST_F(AudioAssets, AMissingOrBrokenManifestGivesNoTracksAndAnError) {

@@ -37,16 +37,23 @@ TEST(GeneratedAudio, ManifestListsWhatTheGeneratorMakes) {
         EXPECT_EQ(clip.at("length").get<double>(), planned[i].LengthSeconds());
         if (planned[i].kind != "sound") {
             EXPECT_EQ(clip.at("bpm").get<double>(), planned[i].bpm);
+            // The sections, as the arranger lays them out.
+            const nlohmann::json& sections = clip.at("sections");
+            ASSERT_EQ(sections.size(), planned[i].sections.size());
+            for (size_t k = 0; k < sections.size(); ++k) {
+                EXPECT_EQ(sections[k].at("kind"), planned[i].sections[k].kind);
+                EXPECT_EQ(sections[k].at("start").get<double>(), planned[i].sections[k].start);
+                EXPECT_EQ(sections[k].at("end").get<double>(), planned[i].sections[k].end);
+            }
+        } else {
+            EXPECT_FALSE(clip.contains("sections"));
         }
     }
     const struct {
         const char* name;
         double bpm, seconds;
-    } music[] = {{"Neon", 128, 150},
-                 {"Pulse", 140, 150},
-                 {"Ascend", 120, 150},
-                 {"Drift", 150, 150},
-                 {"MenuTheme", 96, 60}};
+    } music[] = {{"Pulse", 150, 140}, {"Depths", 60, 118},       {"Ascend", 100, 116}, {"Drift", 75, 108},
+                 {"Neon", 120, 94},   {"Dawn", 600.0 / 7.0, 90}, {"MenuTheme", 96, 60}};
     for (size_t i = 0; i < std::size(music); ++i) {
         EXPECT_EQ(manifest["clips"][i].at("name"), music[i].name);
         EXPECT_EQ(manifest["clips"][i].at("bpm").get<double>(), music[i].bpm);

@@ -48,17 +48,15 @@ bool SameSamples(const StereoBuffer& a, const StereoBuffer& b) {
            std::memcmp(a.right.data(), b.right.data(), a.right.size() * sizeof(float)) == 0;
 }
 
-TEST(MusicCatalogue, HasTheFourLevelTracksAndTheMenuTheme) {
+TEST(MusicCatalogue, HasTheSixLevelTracksAndTheMenuTheme) {
     const std::vector<TrackDesign> designs = MusicDesigns();
-    ASSERT_EQ(designs.size(), 5u);
+    ASSERT_EQ(designs.size(), 7u);
     const struct {
         const char* name;
         double bpm, seconds;
         bool loops;
-    } expected[] = {{"Neon", 128, 150, false},
-                    {"Pulse", 140, 150, false},
-                    {"Ascend", 120, 150, false},
-                    {"Drift", 150, 150, false},
+    } expected[] = {{"Pulse", 150, 140, false}, {"Depths", 60, 118, false}, {"Ascend", 100, 116, false},
+                    {"Drift", 75, 108, false},  {"Neon", 120, 94, false},   {"Dawn", 600.0 / 7.0, 90, false},
                     {"MenuTheme", 96, 60, true}};
     for (size_t i = 0; i < designs.size(); ++i) {
         SCOPED_TRACE(expected[i].name);
@@ -73,6 +71,33 @@ TEST(MusicCatalogue, HasTheFourLevelTracksAndTheMenuTheme) {
     const double bars = menu.lengthSeconds / (4.0 * 60.0 / menu.bpm);
     EXPECT_EQ(bars, std::round(bars));
     EXPECT_THROW(FindDesign("Nope"), std::out_of_range);
+}
+
+TEST(MusicCatalogue, LevelTracksDifferInTempoAndPutTheirBeatsOnWholeCells) {
+    // At the player's rise of 5 units a second a beat spans 300 / bpm units: every beat or every
+    // second beat of each level track lands on a whole cell, and no two tracks share a tempo.
+    std::vector<double> tempos;
+    for (const TrackDesign& design : LevelDesigns()) {
+        SCOPED_TRACE(design.name);
+        const double cellsPerBeat = 300.0 / design.bpm;
+        const bool whole = std::fabs(cellsPerBeat - std::round(cellsPerBeat)) < 1e-9 ||
+                           std::fabs(2 * cellsPerBeat - std::round(2 * cellsPerBeat)) < 1e-9;
+        EXPECT_TRUE(whole) << cellsPerBeat << " cells a beat";
+        EXPECT_EQ(std::find(tempos.begin(), tempos.end(), design.bpm), tempos.end());
+        tempos.push_back(design.bpm);
+        EXPECT_GE(design.lengthSeconds, 60.0);
+        EXPECT_LE(design.lengthSeconds, 150.0);
+        // Sections begin on bars, one after the other, and the last ends with the track.
+        const std::vector<SectionSpan> spans = SectionTimes(design);
+        const double bar = 4 * 60.0 / design.bpm;
+        ASSERT_FALSE(spans.empty());
+        EXPECT_EQ(spans.front().start, 0.0);
+        EXPECT_EQ(spans.back().end, design.lengthSeconds);
+        for (size_t k = 1; k < spans.size(); ++k) {
+            EXPECT_EQ(spans[k].start, spans[k - 1].end);
+            EXPECT_NEAR(spans[k].start / bar, std::round(spans[k].start / bar), 1e-9);
+        }
+    }
 }
 
 TEST(Composition, EveryPitchedNoteIsInTheKeyAndPadsSpellTheChords) {

@@ -8,7 +8,9 @@
 // music, base colour and background); the built-in scenes need no carrier.
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vantorra::content {
@@ -18,6 +20,19 @@ inline constexpr const char* kImportedLevelScene = "ImportedLevelScene";
 // The scene of a level file started from the command line (see PrepareLevelFilePlay).
 inline constexpr const char* kLevelFileScene = "LevelFileScene";
 
+// The description of a built-in level in the built-in level list.
+struct LvlItemSO {
+    std::string_view Title;    // the level's title: the name in its level file and its scene's name
+    std::string_view Comment;  // shown in the list (and written into the level file)
+    int32_t Completion = 0;    // not used by the lists
+    int32_t Difficulty = 0;    // number of star marks
+};
+
+// The built-in level list, in the order the list shows it: from the first level, which a new
+// player finishes in a few tries, to the last, which takes practice. Their level files are
+// assets/levels/<Title>.json, made by vantorra-make-levels (content/tools).
+std::span<const LvlItemSO> BuiltInLevelItems();
+
 // The header of a built-in level, as the level list shows it.
 struct BuiltInLevel {
     std::string title;       // the level's name, which is also its scene's name
@@ -26,9 +41,11 @@ struct BuiltInLevel {
     int32_t difficulty = 0;  // the record's Difficulty (number of star marks)
 };
 
-// The built-in levels, by file name order: every file of StreamingAssetsPath() + "levels/" that
-// reads as a level whose name is a valid level name and no other scene's name. Files that do not
-// qualify are logged and left out. Each file is read once, on first use (registering the level
+// The built-in levels: every file of StreamingAssetsPath() + "levels/" that reads as a level whose
+// name is a valid level name and no other scene's name; first the levels of BuiltInLevelItems() in
+// its order (with its comments and difficulties), then any other such file by file name order
+// (with the header of its record). Files that do not qualify are logged and left out, and so is a
+// listed level whose file is missing. Each file is read once, on first use (registering the level
 // scenes at start-up), and again only after ReloadBuiltInLevels(); the list and look-ups read
 // nothing. Playing a built-in level reads its file once more, for its playfield.
 const std::vector<BuiltInLevel>& BuiltInLevels();

@@ -365,9 +365,31 @@ std::vector<SectionSpan> SectionTimes(const TrackDesign& design) {
     for (size_t bar = 0; bar < layout.size(); ++bar) {
         const double start = static_cast<double>(bar) * barSeconds;
         if (layout[bar].bar == 0) spans.push_back({layout[bar].kind, start, start});
-        spans.back().end = std::min(start + barSeconds, design.lengthSeconds);
+        spans.back().end = std::min(static_cast<double>(bar + 1) * barSeconds, design.lengthSeconds);
     }
     return spans;
+}
+
+const char* SectionKindName(SectionKind kind) {
+    switch (kind) {
+        case SectionKind::Intro:
+            return "intro";
+        case SectionKind::Groove:
+            return "groove";
+        case SectionKind::Build:
+            return "build";
+        case SectionKind::Drop:
+            return "drop";
+        case SectionKind::Break:
+            return "break";
+        case SectionKind::Outro:
+            return "outro";
+        case SectionKind::Ambient:
+            return "ambient";
+        case SectionKind::Calm:
+            return "calm";
+    }
+    return "unknown";
 }
 
 Song ComposeSong(const TrackDesign& design, int sampleRate) {

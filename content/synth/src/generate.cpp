@@ -65,6 +65,8 @@ std::vector<ClipRecord> PlannedClips(const GenerateOptions& options) {
         clip.frames = std::llround(design.lengthSeconds * options.sampleRate);
         clip.bpm = design.bpm;
         clip.loops = design.loops;
+        for (const SectionSpan& span : SectionTimes(design))
+            clip.sections.push_back({SectionKindName(span.kind), span.start, span.end});
         clips.push_back(clip);
     }
     for (const std::string& name : SoundEffectNames()) {
@@ -132,6 +134,14 @@ std::string ManifestJson(const std::vector<ClipRecord>& clips) {
                 ", \"length\": " + Number(clip.LengthSeconds());
         if (clip.kind != "sound") {
             json += ", \"bpm\": " + Number(clip.bpm) + ", \"loops\": " + (clip.loops ? "true" : "false");
+            // Where each section starts and ends: the level layouts follow them.
+            json += ", \"sections\": [";
+            for (size_t s = 0; s < clip.sections.size(); ++s) {
+                const ClipSection& section = clip.sections[s];
+                json += std::string(s ? ", " : "") + "{\"kind\": " + Quoted(section.kind) +
+                        ", \"start\": " + Number(section.start) + ", \"end\": " + Number(section.end) + "}";
+            }
+            json += "]";
         }
         json += i + 1 < clips.size() ? "},\n" : "}\n";
     }

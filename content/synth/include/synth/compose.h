@@ -69,10 +69,14 @@ struct SectionSpan {
     double start, end;
 };
 std::vector<SectionSpan> SectionTimes(const TrackDesign& design);
+// The name of a section kind in the audio manifest: "intro", "groove", "build", "drop", "break",
+// "outro", "ambient" or "calm".
+const char* SectionKindName(SectionKind kind);
 
 Song ComposeSong(const TrackDesign& design, int sampleRate);
 
-// The game's music: the four level tracks "Neon", "Pulse", "Ascend", "Drift", then "MenuTheme".
+// The game's music: the six level tracks, longest first ("Pulse", "Depths", "Ascend", "Drift",
+// "Neon", "Dawn"; each written for one built-in level), then "MenuTheme".
 std::vector<TrackDesign> MusicDesigns();
 // The design of that name; throws std::out_of_range when there is none.
 TrackDesign FindDesign(const std::string& name);

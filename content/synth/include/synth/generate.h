@@ -8,6 +8,13 @@
 
 namespace vantorra::synth {
 
+// A section of a piece of music: its kind (SectionKindName) and when it starts and ends, in
+// seconds.
+struct ClipSection {
+    std::string kind;
+    double start = 0.0, end = 0.0;
+};
+
 struct ClipRecord {
     std::string name;
     std::string file;  // file name inside the output folder
@@ -16,6 +23,7 @@ struct ClipRecord {
     int64_t frames = 0;
     double bpm = 0.0;  // music only
     bool loops = false;
+    std::vector<ClipSection> sections;  // music only, in order
 
     double LengthSeconds() const { return sampleRate > 0 ? static_cast<double>(frames) / sampleRate : 0.0; }
 };
