@@ -45,6 +45,18 @@ GameObject* Confirmation(const std::string& prefix, GameObject* parent, const st
     return panel;
 }
 
+// Undo and redo, at the top left of the playfield while building.
+void BuildHistoryButtons(BuildingCreator& bc, GameObject* build) {
+    bc.undoButton =
+        MakeButton(names::kUndoBtn, build, {{0.0f, 1.0f}, {130.0f, 100.0f}, {85.0f, -kTopBarHeight - 70.0f}},
+                   ButtonLook(nullptr, "UNDO", 26.0f));
+    bc.undoButton->onClick.AddListener(&bc, &BuildingCreator::Undo);
+    bc.redoButton =
+        MakeButton(names::kRedoBtn, build, {{0.0f, 1.0f}, {130.0f, 100.0f}, {225.0f, -kTopBarHeight - 70.0f}},
+                   ButtonLook(nullptr, "REDO", 26.0f));
+    bc.redoButton->onClick.AddListener(&bc, &BuildingCreator::Redo);
+}
+
 void BuildTopBar(BuildingCreator& bc, GameObject* root, GameObject* exitConfirm,
                  const std::function<void()>& openStartPanel) {
     GameObject* bar = Band("TopBar", root, 1.0f, kTopBarHeight);
@@ -158,6 +170,7 @@ GameObject* BuildEditorCanvas(BuildingCreator& bc) {
     bc.BuildOverlay = build;
     BuildPalettes(bc, build);
     BuildTools(bc, build);
+    BuildHistoryButtons(bc, build);
     GameObject* lengthFail = BuildLengthFailPanel(root);
     GameObject* startPanel = BuildStartPanel(bc, build, lengthFail);
     ToFront(startPanel);

@@ -135,6 +135,7 @@ void BuildingCreator::Update() {
     Show(selectIcon, selectedObj.has_value() || selectedTemplate.has_value());
     if (isMove) UpdateGestures();
     UpdateDesktopView();
+    UpdateHistory();
 
     if (selectedObj) {
         const engine::Vector3Int cell = PointerCell();

@@ -232,6 +232,7 @@ void BuildingCreator::LoadMap() {
                             endPortalTemplate.get());
     RemoveReaderFinishLines(finishTemplate, finishLine.get());
     if (record.endPos > 0.0f) levelSize = record.endPos;
+    ForgetHistory();
     Deselect();
 }
 
@@ -240,6 +241,7 @@ void BuildingCreator::ClearMap() {
     const std::vector<engine::Tilemap*> layers =
         engine::World::Current().FindObjectsOfType<engine::Tilemap>(true);
     TilemapManager::ClearMap(layers);
+    ForgetHistory();
     Deselect();
 }
 

@@ -75,6 +75,9 @@ inline constexpr const char* kConfirmYesSuffix = "YesBtn";   // "ClearTilesYesBt
 // Top bar: test play and the start point panel
 inline constexpr const char* kTestPlayBtn = "TestPlayBtn";
 inline constexpr const char* kStartPointBtn = "StartPointBtn";
+// Undo and redo (greyed out while there is nothing to undo or redo)
+inline constexpr const char* kUndoBtn = "UndoBtn";
+inline constexpr const char* kRedoBtn = "RedoBtn";
 // Level settings (a modal card of the edit overlay)
 inline constexpr const char* kLevelNameField = "LvlNameField";
 inline constexpr const char* kUserNameField = "UserNameField";

@@ -33,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+#include "editor/edit_history.h"
 #include "editor/editor_rules.h"
 #include "engine/input_action.h"
 #include "engine/math.h"
@@ -43,6 +44,7 @@
 
 namespace engine {
 class AudioClip;
+class Button;
 class Camera;
 class GameObject;
 class Graphic;
@@ -203,6 +205,9 @@ class BuildingCreator : public Singleton<BuildingCreator> {
     // test play shows the level as a run does, without them.
     std::vector<engine::Ref<engine::GameObject>> editorOnlyObjects;
 
+    // The undo and redo buttons (scene): not interactable while there is nothing to undo or redo.
+    engine::Ref<engine::Button> undoButton, redoButton;
+
     // ---- lifecycle
     void Start() override;
     void OnEnable() override;
@@ -314,6 +319,17 @@ class BuildingCreator : public Singleton<BuildingCreator> {
     // The level's forward speed (the player's), which turns heights into music time.
     float ForwardSpeed() const;
 
+    // ---- undo and redo (Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z on a desktop). A stroke, line or
+    // rectangle is one step; loading or clearing the playfield forgets the history.
+    void Undo();
+    void Redo();
+    EditHistory& history() { return history_; }
+    const EditHistory& history() const { return history_; }
+    // The template root erased objects wait under while the history may bring them back.
+    engine::GameObject* UndoKeeper();
+    // Drops the history and what only it could bring back.
+    void ForgetHistory();
+
     // ---- pointer input (the Gameplay actions)
     void OnLeftClick(const engine::InputAction::CallbackContext& context);
     void OnDoubleClick(const engine::InputAction::CallbackContext& context);
@@ -377,6 +393,7 @@ class BuildingCreator : public Singleton<BuildingCreator> {
     void LoadSettingsPanel(engine::GameObject* settings);
     void UpdateGroupMarking();
     // Pointer helpers (building_creator_input.cpp).
+    void HandleLeftClick(const engine::InputAction::CallbackContext& context);
     engine::Vector2 PointerScreen() const;
     engine::Vector3 PointerWorld() const;
     engine::Vector3Int PointerCell() const;
@@ -395,6 +412,19 @@ class BuildingCreator : public Singleton<BuildingCreator> {
     // The reports the controller listens to, and its registration ids (removed in OnDisable).
     std::vector<engine::InputAction::Event*> ListenedEvents();
     std::vector<int> subscriptionIds_;
+    EditHistory history_;
+    void UpdateHistory();
+    // Object parts of the history (building_creator_history.cpp): a placed object (with its
+    // portal's exit when `withExit`) as one step, and the drag of a placed object.
+    void RecordPlaced(engine::GameObject* placed, bool withExit);
+    void BeginObjectDrag(engine::GameObject* placed);
+    void EndObjectDrag();
+    engine::Ref<engine::GameObject> dragged_;
+    engine::Ref<engine::GameObject> undoKeeper_;
+    // Sets one field of an object's settings component, recorded (building_creator_history.cpp).
+    template <class Settings, class T>
+    void SetSetting(Settings& settings, T Settings::*field, T value);
+    engine::Vector3 dragFrom_;
     // The current drag drew a line or rectangle preview (so its release has a range to commit).
     bool rangePreviewed_ = false;
     float reopenedEndPos_ = 0.0f;                         // the reopened level's finish height
