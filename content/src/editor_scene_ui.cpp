@@ -45,15 +45,15 @@ GameObject* Confirmation(const std::string& prefix, GameObject* parent, const st
     return panel;
 }
 
-// Undo and redo, at the top left of the playfield while building.
+// Undo and redo, above the zoom buttons at the right edge while building.
 void BuildHistoryButtons(BuildingCreator& bc, GameObject* build) {
     bc.undoButton =
-        MakeButton(names::kUndoBtn, build, {{0.0f, 1.0f}, {130.0f, 100.0f}, {85.0f, -kTopBarHeight - 70.0f}},
-                   ButtonLook(nullptr, "UNDO", 26.0f));
+        MakeButton(names::kUndoBtn, build, {{1.0f, 0.0f}, {110.0f, 110.0f}, {-18.0f, 1040.0f}, {1.0f, 0.0f}},
+                   ButtonLook(nullptr, "UNDO", 24.0f));
     bc.undoButton->onClick.AddListener(&bc, &BuildingCreator::Undo);
     bc.redoButton =
-        MakeButton(names::kRedoBtn, build, {{0.0f, 1.0f}, {130.0f, 100.0f}, {225.0f, -kTopBarHeight - 70.0f}},
-                   ButtonLook(nullptr, "REDO", 26.0f));
+        MakeButton(names::kRedoBtn, build, {{1.0f, 0.0f}, {110.0f, 110.0f}, {-18.0f, 915.0f}, {1.0f, 0.0f}},
+                   ButtonLook(nullptr, "REDO", 24.0f));
     bc.redoButton->onClick.AddListener(&bc, &BuildingCreator::Redo);
 }
 
