@@ -185,11 +185,16 @@ GameObject* BuildEditorCanvas(BuildingCreator& bc) {
     GameObject* exitConfirm = Confirmation(
         "Exit", root, "LEAVE THE EDITOR?", "Everything that is not saved is lost.",
         [&bc](engine::Button& yes) { yes.onClick.AddListener(&bc, &BuildingCreator::actuallyReturnToMenu); });
+    GameObject* recovery = Confirmation(
+        "Recovery", root, "RESTORE WORK?", "The editor closed with changes no save kept. Bring them back?",
+        [&bc](engine::Button& yes) { yes.onClick.AddListener(&bc, &BuildingCreator::RestoreRecovery); });
+    bc.RecoveryPnl = recovery;
     GameObject* failPanel = BuildFailPanel(bc, root);
     BuildEditOverlay(bc, root, failPanel, levelSettings, clearTiles, clearAll);
     BuildTopBar(bc, root, exitConfirm, OpenStartPanel(startPanel, build));
     // The modal panels draw over the top bar and the overlays.
-    for (GameObject* panel : {levelSettings, clearTiles, clearAll, exitConfirm, failPanel, lengthFail})
+    for (GameObject* panel :
+         {levelSettings, clearTiles, clearAll, exitConfirm, recovery, failPanel, lengthFail})
         ToFront(panel);
     BuildLoadingPanel(bc, root);
     AddSelectionMarks(bc, root);

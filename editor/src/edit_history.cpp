@@ -68,6 +68,7 @@ void EditHistory::ApplyTiles(Tilemap& map, std::span<const TileChangeData> chang
 }
 
 void EditHistory::PushStep(Step step) {
+    ++version_;
     undone_.clear();
     done_.push_back(std::move(step));
     while (done_.size() > capacity_) done_.pop_front();
@@ -82,6 +83,7 @@ bool EditHistory::Undo() {
     Step step = std::move(done_.back());
     done_.pop_back();
     for (auto it = step.rbegin(); it != step.rend(); ++it) (*it)->Undo();
+    ++version_;
     undone_.push_back(std::move(step));
     return true;
 }
@@ -95,6 +97,7 @@ bool EditHistory::Redo() {
     Step step = std::move(undone_.back());
     undone_.pop_back();
     for (auto& action : step) action->Redo();
+    ++version_;
     done_.push_back(std::move(step));
     return true;
 }
@@ -104,6 +107,7 @@ void EditHistory::Clear() {
     open_.clear();
     done_.clear();
     undone_.clear();
+    ++version_;
 }
 
 }  // namespace vantorra

@@ -78,6 +78,9 @@ inline constexpr const char* kStartPointBtn = "StartPointBtn";
 // Undo and redo (greyed out while there is nothing to undo or redo)
 inline constexpr const char* kUndoBtn = "UndoBtn";
 inline constexpr const char* kRedoBtn = "RedoBtn";
+// The offer to restore the recovery file ("RecoveryConfirmPnl", its "RecoveryYesBtn")
+inline constexpr const char* kRecoveryPnl = "RecoveryConfirmPnl";
+inline constexpr const char* kRecoveryYesBtn = "RecoveryYesBtn";
 // Level settings (a modal card of the edit overlay)
 inline constexpr const char* kLevelNameField = "LvlNameField";
 inline constexpr const char* kUserNameField = "UserNameField";

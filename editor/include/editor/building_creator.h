@@ -62,6 +62,7 @@ class VirtualCamera;
 namespace vantorra {
 
 class AudioManager;
+struct LevelData;
 class CanvasPreserver;
 class MusicGuides;
 
@@ -207,6 +208,21 @@ class BuildingCreator : public Singleton<BuildingCreator> {
 
     // The undo and redo buttons (scene): not interactable while there is nothing to undo or redo.
     engine::Ref<engine::Button> undoButton, redoButton;
+
+    // ---- autosave (building_creator_recovery.cpp). While the playfield has changes the
+    // recovery file has not, they are written to it every `autosaveInterval` seconds (never over
+    // the saved level); a normal save, leaving for the menu and starting over remove it. An
+    // editor that opens while a recovery file exists (the app ended without saving) shows
+    // `RecoveryPnl`, which offers to restore it.
+    float autosaveInterval = 60.0f;
+    engine::Ref<engine::GameObject> RecoveryPnl;  // scene
+    // The recovery file: "EditorRecovery.json" in the folder "Recovery" beside the own levels.
+    static std::string RecoveryFilePath();
+    void Autosave();
+    // The recovery file's level replaces the playfield (the file stays until the next save).
+    void RestoreRecovery();
+    // Click; the recovery file goes and the panel closes.
+    void DiscardRecovery();
 
     // ---- lifecycle
     void Start() override;
@@ -421,6 +437,15 @@ class BuildingCreator : public Singleton<BuildingCreator> {
     void EndObjectDrag();
     engine::Ref<engine::GameObject> dragged_;
     engine::Ref<engine::GameObject> undoKeeper_;
+    // Autosave parts (building_creator_recovery.cpp).
+    void UpdateAutosave();
+    void RemoveRecovery();
+    uint64_t autosavedVersion_ = 0;
+    float autosaveClock_ = 0.0f;
+    // Replaces the playfield by the level file `name` of `folder`; false (the failure shown) when
+    // it cannot be read.
+    bool ReplacePlayfield(const std::string& folder, const std::string& name, LevelData* record);
+    void ApplyHeader(const LevelData& record);
     // Sets one field of an object's settings component, recorded (building_creator_history.cpp).
     template <class Settings, class T>
     void SetSetting(Settings& settings, T Settings::*field, T value);

@@ -5,6 +5,7 @@
 // recording a new step after undoing drops the steps that could have been redone.
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <span>
@@ -75,8 +76,11 @@ class EditHistory {
     size_t UndoCount() const { return done_.size(); }
     size_t RedoCount() const { return undone_.size(); }
     void Clear();
+    // Rises with every step recorded, undone or redone, and with Clear.
+    uint64_t version() const { return version_; }
 
    private:
+    uint64_t version_ = 0;
     using Step = std::vector<std::unique_ptr<EditAction>>;
     void PushStep(Step step);
     size_t capacity_;
