@@ -224,6 +224,16 @@ class BuildingCreator : public Singleton<BuildingCreator> {
     // Click; the recovery file goes and the panel closes.
     void DiscardRecovery();
 
+    // ---- layer visibility (building_creator_layers.cpp): hidden layers are not drawn while
+    // editing (their cells stay, and are saved and played); nothing of it is saved.
+    static constexpr int32_t kLayerChoices = 12;  // the values of changeLayerSelected
+    bool LayerShown(const engine::Tilemap* map) const;
+    void SetLayerShown(engine::Tilemap* map, bool shown);
+    // Click; hides or shows the layer a stroke lands in now.
+    void ToggleTargetLayerShown();
+    // Click; the next layer choice (after the last, the normal layer again).
+    void CycleLayerSelected();
+
     // ---- lifecycle
     void Start() override;
     void OnEnable() override;
@@ -437,6 +447,10 @@ class BuildingCreator : public Singleton<BuildingCreator> {
     void EndObjectDrag();
     engine::Ref<engine::GameObject> dragged_;
     engine::Ref<engine::GameObject> undoKeeper_;
+    // A test play shows every layer; the hidden ones are hidden again afterwards.
+    void ShowHiddenLayersForTest();
+    void HideLayersAgainAfterTest();
+    std::vector<engine::Ref<engine::Tilemap>> hiddenForTest_;
     // Autosave parts (building_creator_recovery.cpp).
     void UpdateAutosave();
     void RemoveRecovery();
