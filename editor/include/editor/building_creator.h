@@ -39,6 +39,7 @@
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/player_input.h"
+#include "engine/tilemap.h"
 #include "levels/catalogue.h"
 #include "shell/singleton.h"
 
@@ -233,6 +234,16 @@ class BuildingCreator : public Singleton<BuildingCreator> {
     void ToggleTargetLayerShown();
     // Click; the next layer choice (after the last, the normal layer again).
     void CycleLayerSelected();
+
+    // ---- copy and paste (building_creator_clipboard.cpp): the cells of the rectangle between two
+    // corner cells on the layer a stroke lands in now, and the placed objects whose corner lies in
+    // it. Paste puts the rectangle's lowest corner at `at` (or the view's centre); pasted objects
+    // keep their settings and a pasted portal gets an exit of its own.
+    void CopyRegion(engine::Vector3Int from, engine::Vector3Int to);
+    void CutRegion(engine::Vector3Int from, engine::Vector3Int to);
+    void DeleteRegion(engine::Vector3Int from, engine::Vector3Int to);
+    void PasteAt(engine::Vector3Int at);
+    void PasteAtViewCentre();
 
     // ---- lifecycle
     void Start() override;
@@ -451,6 +462,16 @@ class BuildingCreator : public Singleton<BuildingCreator> {
     void ShowHiddenLayersForTest();
     void HideLayersAgainAfterTest();
     std::vector<engine::Ref<engine::Tilemap>> hiddenForTest_;
+    std::vector<engine::GameObject*> ObjectsIn(const engine::BoundsInt& box) const;
+    struct Clipboard {
+        engine::Vector3Int origin;
+        std::vector<engine::TileChangeData> cells;             // positions from the rectangle's lowest corner
+        std::vector<engine::Ref<engine::GameObject>> objects;  // copies under the keeper
+        std::vector<engine::Ref<engine::GameObject>> exits;    // each copied portal's exit (or none)
+        std::vector<engine::Vector3> exitOffsets;
+    };
+    Clipboard clipboard_;
+    engine::Ref<engine::GameObject> clipboardKeeper_;
     // Autosave parts (building_creator_recovery.cpp).
     void UpdateAutosave();
     void RemoveRecovery();
