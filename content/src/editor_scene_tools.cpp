@@ -56,6 +56,13 @@ void BuildStatusStrip(BuildingCreator& bc, GameObject* overlay) {
     Caption("SelectTxt", selected, "BRUSH READY", 30.0f, kAccent,
             {{0.0f, 0.5f}, {240.0f, 60.0f}, {170.0f, 0.0f}}, engine::TextAnchor::MiddleLeft);
     bc.selectIcon = selected;
+    // Hiding the layer a stroke lands in, and stepping through the layer choice.
+    MakeButton(names::kHideLayerBtn, strip, {{0.0f, 0.5f}, {110.0f, 64.0f}, {470.0f, 0.0f}, {0.0f, 0.5f}},
+               ButtonLook(nullptr, "EYE", 24.0f))
+        ->onClick.AddListener(&bc, &BuildingCreator::ToggleTargetLayerShown);
+    MakeButton(names::kNextLayerBtn, strip, {{0.0f, 0.5f}, {110.0f, 64.0f}, {590.0f, 0.0f}, {0.0f, 0.5f}},
+               ButtonLook(nullptr, "NEXT", 24.0f))
+        ->onClick.AddListener(&bc, &BuildingCreator::CycleLayerSelected);
 }
 
 // One typed brush value: a caption, the field and the value the brush holds.

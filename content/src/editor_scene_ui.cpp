@@ -45,6 +45,18 @@ GameObject* Confirmation(const std::string& prefix, GameObject* parent, const st
     return panel;
 }
 
+// Undo and redo, above the zoom buttons at the right edge while building.
+void BuildHistoryButtons(BuildingCreator& bc, GameObject* build) {
+    bc.undoButton =
+        MakeButton(names::kUndoBtn, build, {{1.0f, 0.0f}, {110.0f, 110.0f}, {-18.0f, 1040.0f}, {1.0f, 0.0f}},
+                   ButtonLook(nullptr, "UNDO", 24.0f));
+    bc.undoButton->onClick.AddListener(&bc, &BuildingCreator::Undo);
+    bc.redoButton =
+        MakeButton(names::kRedoBtn, build, {{1.0f, 0.0f}, {110.0f, 110.0f}, {-18.0f, 915.0f}, {1.0f, 0.0f}},
+                   ButtonLook(nullptr, "REDO", 24.0f));
+    bc.redoButton->onClick.AddListener(&bc, &BuildingCreator::Redo);
+}
+
 void BuildTopBar(BuildingCreator& bc, GameObject* root, GameObject* exitConfirm,
                  const std::function<void()>& openStartPanel) {
     GameObject* bar = Band("TopBar", root, 1.0f, kTopBarHeight);
@@ -158,6 +170,7 @@ GameObject* BuildEditorCanvas(BuildingCreator& bc) {
     bc.BuildOverlay = build;
     BuildPalettes(bc, build);
     BuildTools(bc, build);
+    BuildHistoryButtons(bc, build);
     GameObject* lengthFail = BuildLengthFailPanel(root);
     GameObject* startPanel = BuildStartPanel(bc, build, lengthFail);
     ToFront(startPanel);
@@ -172,11 +185,16 @@ GameObject* BuildEditorCanvas(BuildingCreator& bc) {
     GameObject* exitConfirm = Confirmation(
         "Exit", root, "LEAVE THE EDITOR?", "Everything that is not saved is lost.",
         [&bc](engine::Button& yes) { yes.onClick.AddListener(&bc, &BuildingCreator::actuallyReturnToMenu); });
+    GameObject* recovery = Confirmation(
+        "Recovery", root, "RESTORE WORK?", "The editor closed with changes no save kept. Bring them back?",
+        [&bc](engine::Button& yes) { yes.onClick.AddListener(&bc, &BuildingCreator::RestoreRecovery); });
+    bc.RecoveryPnl = recovery;
     GameObject* failPanel = BuildFailPanel(bc, root);
     BuildEditOverlay(bc, root, failPanel, levelSettings, clearTiles, clearAll);
     BuildTopBar(bc, root, exitConfirm, OpenStartPanel(startPanel, build));
     // The modal panels draw over the top bar and the overlays.
-    for (GameObject* panel : {levelSettings, clearTiles, clearAll, exitConfirm, failPanel, lengthFail})
+    for (GameObject* panel :
+         {levelSettings, clearTiles, clearAll, exitConfirm, recovery, failPanel, lengthFail})
         ToFront(panel);
     BuildLoadingPanel(bc, root);
     AddSelectionMarks(bc, root);

@@ -2,6 +2,7 @@
 #include "editor/building_creator.h"
 
 #include <charconv>
+#include <filesystem>
 #include <string>
 
 #include "engine/camera.h"
@@ -93,6 +94,10 @@ void BuildingCreator::Start() {
     SetSliderSilently(BackSliderBlue, defaultBackColor.b);
 
     ComputeLevelSize();
+    autosavedVersion_ = history_.version();
+    // A recovery file left behind: the app ended with changes no save kept.
+    std::error_code error;
+    if (RecoveryPnl && std::filesystem::exists(RecoveryFilePath(), error)) RecoveryPnl->SetActive(true);
 }
 
 std::vector<engine::InputAction::Event*> BuildingCreator::ListenedEvents() {
@@ -136,6 +141,8 @@ void BuildingCreator::Update() {
     Show(selectIcon, selectedObj.has_value() || selectedTemplate.has_value());
     if (isMove) UpdateGestures();
     UpdateDesktopView();
+    UpdateHistory();
+    UpdateAutosave();
 
     if (selectedObj) {
         const engine::Vector3Int cell = PointerCell();

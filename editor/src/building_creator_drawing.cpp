@@ -168,10 +168,15 @@ void BuildingCreator::DrawItem() {
     if (isPressingUI || isMove) return;
     Tilemap* target = TargetLayer();
     if (!target) return;
-    if (delete_)
-        target->SetTile(engine::TileChangeData{currentGridPosition, nullptr});
-    else if (tileBase)
-        WriteBrush(*target, currentGridPosition);
+    if (delete_) {
+        const engine::TileChangeData erase{currentGridPosition, nullptr};
+        if (target->HasTile(currentGridPosition)) history_.ApplyTiles(*target, {&erase, 1});
+    } else if (tileBase) {
+        const engine::TileChangeData paint{
+            currentGridPosition, tileBase, BrushColor(),
+            editor_rules::BrushMatrix(rotation, scalex, scaley, offsetx, offsety)};
+        history_.ApplyTiles(*target, {&paint, 1});
+    }
 }
 
 void BuildingCreator::LineRenderer() {
@@ -216,7 +221,7 @@ void BuildingCreator::DrawBounds(Tilemap* map) {
             changes.push_back({cell, tileBase, color,
                                editor_rules::BrushMatrix(rotation, scalex, scaley, offsetx, offsety)});
     });
-    map->SetTiles(changes);
+    history_.ApplyTiles(*map, changes);
 }
 
 }  // namespace vantorra

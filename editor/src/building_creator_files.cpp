@@ -71,6 +71,17 @@ void BuildingCreator::ReopenLevel() {
         lvlName.clear();
         return;
     }
+    ApplyHeader(record);
+    reopenedEndPos_ = record.endPos;
+    allStuff.clear();
+    const GameObject* finishTemplate = finishLine.get();
+    TilemapManager::LoadMap(TilemapManager::SAVE_FOLDER(), lvlName, objectTiles, objectBaseObjects, allStuff,
+                            finishTemplate, endPortalTemplate.get());
+    RemoveReaderFinishLines(finishTemplate, nullptr);
+    Deselect();
+}
+
+void BuildingCreator::ApplyHeader(const LevelData& record) {
     comment = record.comment;
     userName = record.userName;
     Difficulty = record.Difficulty;
@@ -88,13 +99,6 @@ void BuildingCreator::ReopenLevel() {
     if (AudioManager* audio = AudioManager::FindInScene())
         for (const auto& clip : musicLibrary)
             if (clip && clip->name() == record.music) audio->ChangeGameMusic(clip);
-    reopenedEndPos_ = record.endPos;
-    allStuff.clear();
-    const GameObject* finishTemplate = finishLine.get();
-    TilemapManager::LoadMap(TilemapManager::SAVE_FOLDER(), lvlName, objectTiles, objectBaseObjects, allStuff,
-                            finishTemplate, endPortalTemplate.get());
-    RemoveReaderFinishLines(finishTemplate, nullptr);
-    Deselect();
 }
 
 void BuildingCreator::ShowLevelName() {
@@ -187,6 +191,8 @@ bool BuildingCreator::SaveLevel(GameObject* failurePanel, bool needAuthor) {
         ShowFailure(failurePanel, std::string("The level could not be saved:\n") + e.what());
         return false;
     }
+    // The level is kept: its recovery file has done its work.
+    RemoveRecovery();
     if (CanvasPreserver* carrier = canvasPreserver.get()) carrier->LoadCustomLvls();
     Deselect();
     return true;
@@ -201,15 +207,18 @@ void BuildingCreator::SaveNExitMap(GameObject* failurePanel) {
 // ---------------------------------------------------------------- loading and clearing
 
 void BuildingCreator::LoadMap() {
-    const std::string folder = TilemapManager::SAVE_FOLDER();
+    if (ReplacePlayfield(TilemapManager::SAVE_FOLDER(), lvlName, nullptr)) Deselect();
+}
+
+bool BuildingCreator::ReplacePlayfield(const std::string& folder, const std::string& name, LevelData* out) {
     LevelData record;
     try {
         // Read first: a level that cannot be read leaves the playfield as it is.
-        record = ReadLevelJson(LevelStore::ReadLevelText(LevelStore::LevelFilePath(folder, lvlName)));
+        record = ReadLevelJson(LevelStore::ReadLevelText(LevelStore::LevelFilePath(folder, name)));
     } catch (const std::exception& e) {
-        engine::Log::Error("BuildingCreator: the level \"" + lvlName + "\" cannot be loaded: " + e.what());
-        ShowFailure(FailPnl.get(), "The level \"" + lvlName + "\" cannot be loaded:\n" + e.what());
-        return;
+        engine::Log::Error("BuildingCreator: the level \"" + name + "\" cannot be loaded: " + e.what());
+        ShowFailure(FailPnl.get(), "The level \"" + name + "\" cannot be loaded:\n" + e.what());
+        return false;
     }
     // The saved level replaces what is on the playfield (loading over it would double every object).
     if (GameObject* holder = stuff.get())
@@ -228,11 +237,13 @@ void BuildingCreator::LoadMap() {
     TilemapManager::ClearMap(layers);
     allStuff.clear();
     const GameObject* finishTemplate = finishLineTemplate_.get();
-    TilemapManager::LoadMap(folder, lvlName, objectTiles, objectBaseObjects, allStuff, finishTemplate,
+    TilemapManager::LoadMap(folder, name, objectTiles, objectBaseObjects, allStuff, finishTemplate,
                             endPortalTemplate.get());
     RemoveReaderFinishLines(finishTemplate, finishLine.get());
     if (record.endPos > 0.0f) levelSize = record.endPos;
-    Deselect();
+    ForgetHistory();
+    if (out) *out = std::move(record);
+    return true;
 }
 
 void BuildingCreator::ClearMap() {
@@ -240,16 +251,19 @@ void BuildingCreator::ClearMap() {
     const std::vector<engine::Tilemap*> layers =
         engine::World::Current().FindObjectsOfType<engine::Tilemap>(true);
     TilemapManager::ClearMap(layers);
+    ForgetHistory();
     Deselect();
 }
 
 void BuildingCreator::ClearEverything() {
     PlayClick();
+    RemoveRecovery();  // the user chose to drop the unsaved work
     engine::SceneManager::LoadScene(engine::SceneManager::GetActiveSceneName());
 }
 
 void BuildingCreator::actuallyReturnToMenu() {
     PlayClick();
+    RemoveRecovery();  // leaving was confirmed: the unsaved work is dropped
     if (!engine::SceneManager::Exists(kMainMenu)) {
         // A game started straight into the editor has no menu to return to: it ends.
         engine::Application::Quit();

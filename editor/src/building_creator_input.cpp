@@ -77,6 +77,14 @@ Vector3 BuildingCreator::CellCorner(engine::Vector3Int cell) const {
 // ---------------------------------------------------------------- presses
 
 void BuildingCreator::OnLeftClick(const InputAction::CallbackContext& context) {
+    // Everything one press changes until its release (a stroke, a line or rectangle, a drag of an
+    // object or of a slider) is one step of the history.
+    if (Begins(context) && !history_.InGroup()) history_.BeginGroup();
+    HandleLeftClick(context);
+    if (Ends(context) && history_.InGroup()) history_.EndGroup();
+}
+
+void BuildingCreator::HandleLeftClick(const InputAction::CallbackContext& context) {
     const engine::Vector3Int cell = PointerCell();
     const bool begins = Begins(context);
     if (begins) {
@@ -93,6 +101,7 @@ void BuildingCreator::OnLeftClick(const InputAction::CallbackContext& context) {
     if (hasSelectedTemplate) {
         if (Ends(context)) {
             if (shouldPress) BuildTemplate(CellCorner(cell));
+            EndObjectDrag();
             holdActive = false;
         } else if (begins && !isPressingUI) {
             PickPlacedObject(PointerScreen());
@@ -148,21 +157,12 @@ void BuildingCreator::PickPlacedObject(Vector2 screen) {
     engine::Transform* parent = hitObject->transform()->parent();
     GameObject* placed =
         parent && !(stuff && parent == stuff->transform()) ? parent->gameObject() : hitObject;
-    if (delete_)
+    if (delete_) {
         ErasePlacedObject(placed);
-    else
+    } else {
         lastObjSelected = placed;
-}
-
-void BuildingCreator::ErasePlacedObject(GameObject* placed) {
-    std::erase_if(allStuff, [placed](const engine::Ref<GameObject>& ref) { return ref.get() == placed; });
-    lastObjSelected = nullptr;
-    if (placed->transform()->childCount() > 0)
-        if (const Portal* portal = placed->transform()->GetChild(0)->gameObject()->GetComponent<Portal>())
-            if (GameObject* exit = portal->endPortal.get())
-                // The exit is its own object at the top level (its root): it goes with the portal.
-                engine::Destroy(exit->transform()->root()->gameObject());
-    engine::Destroy(placed);
+        BeginObjectDrag(placed);
+    }
 }
 
 void BuildingCreator::OnDoubleClick(const InputAction::CallbackContext& context) {

@@ -92,6 +92,7 @@ void BuildingCreator::BuildTemplate(Vector3 position) {
         clone->transform()->SetEulerZ(rotation);  // only switchers take the brush rotation
     }
     allStuff.emplace_back(clone);
+    RecordPlaced(clone, true);
 }
 
 void BuildingCreator::DuplicateObj() {
@@ -107,6 +108,8 @@ void BuildingCreator::DuplicateObj() {
     if (GameObject* holder = stuff.get()) copy->transform()->SetParent(holder->transform(), true);
     lastObjSelected = copy;
     allStuff.emplace_back(copy);
+    // The copy shares its source's exit: undoing the copy leaves the exit to the source.
+    RecordPlaced(copy, false);
 }
 
 }  // namespace vantorra

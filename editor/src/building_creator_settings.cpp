@@ -1,6 +1,7 @@
 // BuildingCreator: the object settings panels. Their controls write straight into the settings
 // component of the selected placed object; the per-frame step loads the panel back from it
 // (building_creator.cpp), so the panel always shows the object's values.
+#include <memory>
 #include <string>
 
 #include "editor/building_creator.h"
@@ -19,7 +20,40 @@ void Show(const engine::Ref<GameObject>& object, bool shown) {
     if (GameObject* go = object.get()) go->SetActive(shown);
 }
 
+// One field of one settings component, before and after. Later changes of the same field in the
+// same step (a slider's drag) join it.
+template <class Settings, class T>
+class FieldEdit final : public EditAction {
+   public:
+    FieldEdit(Settings& settings, T Settings::*field, T before, T after)
+        : settings_(&settings), field_(field), before_(before), after_(after) {}
+    void Undo() override {
+        if (Settings* settings = settings_.get()) settings->*field_ = before_;
+    }
+    void Redo() override {
+        if (Settings* settings = settings_.get()) settings->*field_ = after_;
+    }
+    bool Absorb(const EditAction& later) override {
+        const auto* next = dynamic_cast<const FieldEdit*>(&later);
+        if (!next || next->settings_.get() != settings_.get() || next->field_ != field_) return false;
+        after_ = next->after_;
+        return true;
+    }
+
+   private:
+    engine::Ref<Settings> settings_;
+    T Settings::*field_;
+    T before_, after_;
+};
+
 }  // namespace
+
+template <class Settings, class T>
+void BuildingCreator::SetSetting(Settings& settings, T Settings::*field, T value) {
+    if (settings.*field == value) return;
+    history_.Record(std::make_unique<FieldEdit<Settings, T>>(settings, field, settings.*field, value));
+    settings.*field = value;
+}
 
 template <class Settings>
 Settings* BuildingCreator::SelectedSettings(ObjectedSettingsSelected panel) const {
@@ -36,22 +70,25 @@ Settings* BuildingCreator::SelectedSettings(ObjectedSettingsSelected panel) cons
 void BuildingCreator::SwitcherLeftButton() {
     PlayClick();
     if (auto* switcher = SelectedSettings<SwitcherLights>(S::Switcher))
-        switcher->switchLeft = !switcher->switchLeft;
+        SetSetting(*switcher, &SwitcherLights::switchLeft, !switcher->switchLeft);
 }
 
 // ---------------------------------------------------------------- camera zoomer
 
 void BuildingCreator::changeZoomMagnitude(float value) {
-    if (auto* zoomer = SelectedSettings<Zoomer>(S::CamZoom)) zoomer->ZoomMagnitude = value;
+    if (auto* zoomer = SelectedSettings<Zoomer>(S::CamZoom))
+        SetSetting(*zoomer, &Zoomer::ZoomMagnitude, value);
 }
 
 void BuildingCreator::changeZoomSpeed(float value) {
-    if (auto* zoomer = SelectedSettings<Zoomer>(S::CamZoom)) zoomer->zoomLerpTime = value;
+    if (auto* zoomer = SelectedSettings<Zoomer>(S::CamZoom))
+        SetSetting(*zoomer, &Zoomer::zoomLerpTime, value);
 }
 
 void BuildingCreator::zoomerBackToDefault() {
     PlayClick();
-    if (auto* zoomer = SelectedSettings<Zoomer>(S::CamZoom)) zoomer->backToDefault = !zoomer->backToDefault;
+    if (auto* zoomer = SelectedSettings<Zoomer>(S::CamZoom))
+        SetSetting(*zoomer, &Zoomer::backToDefault, !zoomer->backToDefault);
 }
 
 // ---------------------------------------------------------------- camera rotator
@@ -64,11 +101,12 @@ void BuildingCreator::changeRotateMagnitude(const std::string& text) {
         engine::Log::Warning("BuildingCreator: \"" + text + "\" is no rotation; the rotation stays");
         return;
     }
-    rotator->RotateMagnitude = *magnitude;
+    SetSetting(*rotator, &Rotator::RotateMagnitude, *magnitude);
 }
 
 void BuildingCreator::changeRotateSpeed(float value) {
-    if (auto* rotator = SelectedSettings<Rotator>(S::CamRotator)) rotator->rotateLerpTime = value;
+    if (auto* rotator = SelectedSettings<Rotator>(S::CamRotator))
+        SetSetting(*rotator, &Rotator::rotateLerpTime, value);
 }
 
 // ---------------------------------------------------------------- colour changer
@@ -86,46 +124,68 @@ void BuildingCreator::ChangeToTintPick() {
 }
 
 void BuildingCreator::ColorChangeTime(float value) {
-    if (auto* changer = SelectedSettings<ColorChanger>(S::ColorChanger)) changer->time = value;
+    if (auto* changer = SelectedSettings<ColorChanger>(S::ColorChanger))
+        SetSetting(*changer, &ColorChanger::time, value);
 }
 
 void BuildingCreator::enableChangeColor() {
     PlayClick();
     if (auto* changer = SelectedSettings<ColorChanger>(S::ColorChanger))
-        changer->changeColor = !changer->changeColor;
+        SetSetting(*changer, &ColorChanger::changeColor, !changer->changeColor);
 }
 
 void BuildingCreator::enableChangeTint() {
     PlayClick();
     if (auto* changer = SelectedSettings<ColorChanger>(S::ColorChanger))
-        changer->changeTint = !changer->changeTint;
+        SetSetting(*changer, &ColorChanger::changeTint, !changer->changeTint);
 }
 
 void BuildingCreator::ChangeColorRed(float value) {
-    if (auto* changer = SelectedSettings<ColorChanger>(S::ColorChanger))
-        changer->colorForBackground.r = value;
+    if (auto* changer = SelectedSettings<ColorChanger>(S::ColorChanger)) {
+        engine::Color c = changer->colorForBackground;
+        c.r = value;
+        SetSetting(*changer, &ColorChanger::colorForBackground, c);
+    }
 }
 
 void BuildingCreator::ChangeColorGreen(float value) {
-    if (auto* changer = SelectedSettings<ColorChanger>(S::ColorChanger))
-        changer->colorForBackground.g = value;
+    if (auto* changer = SelectedSettings<ColorChanger>(S::ColorChanger)) {
+        engine::Color c = changer->colorForBackground;
+        c.g = value;
+        SetSetting(*changer, &ColorChanger::colorForBackground, c);
+    }
 }
 
 void BuildingCreator::ChangeColorBlue(float value) {
-    if (auto* changer = SelectedSettings<ColorChanger>(S::ColorChanger))
-        changer->colorForBackground.b = value;
+    if (auto* changer = SelectedSettings<ColorChanger>(S::ColorChanger)) {
+        engine::Color c = changer->colorForBackground;
+        c.b = value;
+        SetSetting(*changer, &ColorChanger::colorForBackground, c);
+    }
 }
 
 void BuildingCreator::ChangeTintRed(float value) {
-    if (auto* changer = SelectedSettings<ColorChanger>(S::ColorChanger)) changer->colorForTint.r = value;
+    if (auto* changer = SelectedSettings<ColorChanger>(S::ColorChanger)) {
+        engine::Color c = changer->colorForTint;
+        c.r = value;
+        SetSetting(*changer, &ColorChanger::colorForTint, c);
+    }
 }
 
 void BuildingCreator::ChangeTintGreen(float value) {
-    if (auto* changer = SelectedSettings<ColorChanger>(S::ColorChanger)) changer->colorForTint.g = value;
+    if (auto* changer = SelectedSettings<ColorChanger>(S::ColorChanger)) {
+        engine::Color c = changer->colorForTint;
+        c.g = value;
+        SetSetting(*changer, &ColorChanger::colorForTint, c);
+    }
 }
 
 void BuildingCreator::ChangeTintBlue(float value) {
-    if (auto* changer = SelectedSettings<ColorChanger>(S::ColorChanger)) changer->colorForTint.b = value;
+    if (auto* changer = SelectedSettings<ColorChanger>(S::ColorChanger)) {
+        engine::Color c = changer->colorForTint;
+        c.b = value;
+        SetSetting(*changer, &ColorChanger::colorForTint, c);
+    }
 }
 
 }  // namespace vantorra

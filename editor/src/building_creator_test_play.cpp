@@ -93,6 +93,7 @@ void BuildingCreator::LeaveForTest() {
         main->cullingMask = 0;
     }
     for (const auto& object : editorOnlyObjects) Show(object, false);
+    ShowHiddenLayersForTest();
     // The run scrolls the parallax layers and keeps the finish line level with the player: both go
     // back to where they were when the editor returns.
     placesBeforeTest_.clear();
@@ -111,6 +112,7 @@ void BuildingCreator::ReturnFromTest() {
     awayForTest_ = false;
     if (engine::Camera* main = _camera.get()) main->cullingMask = editorCullingMask_;
     for (const auto& object : editorOnlyObjects) Show(object, true);
+    HideLayersAgainAfterTest();
     for (const auto& [place, position] : placesBeforeTest_)
         if (engine::Transform* t = place.get()) t->SetPosition(position);
     placesBeforeTest_.clear();

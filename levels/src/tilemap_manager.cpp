@@ -211,6 +211,15 @@ void TilemapManager::SaveMap(std::string_view lvlName, std::string_view comment,
                              const std::vector<BuildingObjectBase>& tilesInIt,
                              const std::vector<ObjBase>& objectBase, int32_t whichBackground,
                              engine::GameObject* savingScreen, std::string_view userName) {
+    SaveMapTo(LevelStore::LevelFilePath(SAVE_FOLDER(), lvlName), lvlName, comment, Difficulty, music,
+              endPosition, baseColor, tilesInIt, objectBase, whichBackground, savingScreen, userName);
+}
+
+void TilemapManager::SaveMapTo(const std::string& path, std::string_view lvlName, std::string_view comment,
+                               int32_t Difficulty, std::string_view music, float endPosition,
+                               engine::Color baseColor, const std::vector<BuildingObjectBase>& tilesInIt,
+                               const std::vector<ObjBase>& objectBase, int32_t whichBackground,
+                               engine::GameObject* savingScreen, std::string_view userName) {
     PrepareScene(tilesInIt);
 
     LevelData level;
@@ -273,7 +282,7 @@ void TilemapManager::SaveMap(std::string_view lvlName, std::string_view comment,
     }
 
     std::string text = WriteLevelJson(level);
-    LevelStore::WriteLevelText(LevelStore::LevelFilePath(SAVE_FOLDER(), lvlName), text);
+    LevelStore::WriteLevelText(path, text);
     if (savingScreen) savingScreen->SetActive(false);
 }
 

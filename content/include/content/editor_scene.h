@@ -39,6 +39,8 @@ inline constexpr const char* kZoomInBtn = "ZoomInBtn";
 inline constexpr const char* kZoomOutBtn = "ZoomOutBtn";
 inline constexpr const char* kLayerSelectedTxt = "LayerSelectedTxt";
 inline constexpr const char* kLayerPnl = "LayerPnl";
+inline constexpr const char* kHideLayerBtn = "HideLayerBtn";  // hides or shows the target layer
+inline constexpr const char* kNextLayerBtn = "NextLayerBtn";  // the next layer choice
 inline constexpr const char* kBrushPnl = "BrushPnl";
 inline constexpr const char* kRotateBtn = "RotateBtn";
 inline constexpr const char* kRotationField = "RotationField";
@@ -75,6 +77,12 @@ inline constexpr const char* kConfirmYesSuffix = "YesBtn";   // "ClearTilesYesBt
 // Top bar: test play and the start point panel
 inline constexpr const char* kTestPlayBtn = "TestPlayBtn";
 inline constexpr const char* kStartPointBtn = "StartPointBtn";
+// Undo and redo (greyed out while there is nothing to undo or redo)
+inline constexpr const char* kUndoBtn = "UndoBtn";
+inline constexpr const char* kRedoBtn = "RedoBtn";
+// The offer to restore the recovery file ("RecoveryConfirmPnl", its "RecoveryYesBtn")
+inline constexpr const char* kRecoveryPnl = "RecoveryConfirmPnl";
+inline constexpr const char* kRecoveryYesBtn = "RecoveryYesBtn";
 // Level settings (a modal card of the edit overlay)
 inline constexpr const char* kLevelNameField = "LvlNameField";
 inline constexpr const char* kUserNameField = "UserNameField";

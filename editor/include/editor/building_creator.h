@@ -33,16 +33,19 @@
 #include <utility>
 #include <vector>
 
+#include "editor/edit_history.h"
 #include "editor/editor_rules.h"
 #include "engine/input_action.h"
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/player_input.h"
+#include "engine/tilemap.h"
 #include "levels/catalogue.h"
 #include "shell/singleton.h"
 
 namespace engine {
 class AudioClip;
+class Button;
 class Camera;
 class GameObject;
 class Graphic;
@@ -60,6 +63,7 @@ class VirtualCamera;
 namespace vantorra {
 
 class AudioManager;
+struct LevelData;
 class CanvasPreserver;
 class MusicGuides;
 
@@ -203,6 +207,44 @@ class BuildingCreator : public Singleton<BuildingCreator> {
     // test play shows the level as a run does, without them.
     std::vector<engine::Ref<engine::GameObject>> editorOnlyObjects;
 
+    // The undo and redo buttons (scene): not interactable while there is nothing to undo or redo.
+    engine::Ref<engine::Button> undoButton, redoButton;
+
+    // ---- autosave (building_creator_recovery.cpp). While the playfield has changes the
+    // recovery file has not, they are written to it every `autosaveInterval` seconds (never over
+    // the saved level); a normal save, leaving for the menu and starting over remove it. An
+    // editor that opens while a recovery file exists (the app ended without saving) shows
+    // `RecoveryPnl`, which offers to restore it.
+    float autosaveInterval = 60.0f;
+    engine::Ref<engine::GameObject> RecoveryPnl;  // scene
+    // The recovery file: "EditorRecovery.json" in the folder "Recovery" beside the own levels.
+    static std::string RecoveryFilePath();
+    void Autosave();
+    // The recovery file's level replaces the playfield (the file stays until the next save).
+    void RestoreRecovery();
+    // Click; the recovery file goes and the panel closes.
+    void DiscardRecovery();
+
+    // ---- layer visibility (building_creator_layers.cpp): hidden layers are not drawn while
+    // editing (their cells stay, and are saved and played); nothing of it is saved.
+    static constexpr int32_t kLayerChoices = 12;  // the values of changeLayerSelected
+    bool LayerShown(const engine::Tilemap* map) const;
+    void SetLayerShown(engine::Tilemap* map, bool shown);
+    // Click; hides or shows the layer a stroke lands in now.
+    void ToggleTargetLayerShown();
+    // Click; the next layer choice (after the last, the normal layer again).
+    void CycleLayerSelected();
+
+    // ---- copy and paste (building_creator_clipboard.cpp): the cells of the rectangle between two
+    // corner cells on the layer a stroke lands in now, and the placed objects whose corner lies in
+    // it. Paste puts the rectangle's lowest corner at `at` (or the view's centre); pasted objects
+    // keep their settings and a pasted portal gets an exit of its own.
+    void CopyRegion(engine::Vector3Int from, engine::Vector3Int to);
+    void CutRegion(engine::Vector3Int from, engine::Vector3Int to);
+    void DeleteRegion(engine::Vector3Int from, engine::Vector3Int to);
+    void PasteAt(engine::Vector3Int at);
+    void PasteAtViewCentre();
+
     // ---- lifecycle
     void Start() override;
     void OnEnable() override;
@@ -314,6 +356,17 @@ class BuildingCreator : public Singleton<BuildingCreator> {
     // The level's forward speed (the player's), which turns heights into music time.
     float ForwardSpeed() const;
 
+    // ---- undo and redo (Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z on a desktop). A stroke, line or
+    // rectangle is one step; loading or clearing the playfield forgets the history.
+    void Undo();
+    void Redo();
+    EditHistory& history() { return history_; }
+    const EditHistory& history() const { return history_; }
+    // The template root erased objects wait under while the history may bring them back.
+    engine::GameObject* UndoKeeper();
+    // Drops the history and what only it could bring back.
+    void ForgetHistory();
+
     // ---- pointer input (the Gameplay actions)
     void OnLeftClick(const engine::InputAction::CallbackContext& context);
     void OnDoubleClick(const engine::InputAction::CallbackContext& context);
@@ -377,6 +430,7 @@ class BuildingCreator : public Singleton<BuildingCreator> {
     void LoadSettingsPanel(engine::GameObject* settings);
     void UpdateGroupMarking();
     // Pointer helpers (building_creator_input.cpp).
+    void HandleLeftClick(const engine::InputAction::CallbackContext& context);
     engine::Vector2 PointerScreen() const;
     engine::Vector3 PointerWorld() const;
     engine::Vector3Int PointerCell() const;
@@ -395,6 +449,42 @@ class BuildingCreator : public Singleton<BuildingCreator> {
     // The reports the controller listens to, and its registration ids (removed in OnDisable).
     std::vector<engine::InputAction::Event*> ListenedEvents();
     std::vector<int> subscriptionIds_;
+    EditHistory history_;
+    void UpdateHistory();
+    // Object parts of the history (building_creator_history.cpp): a placed object (with its
+    // portal's exit when `withExit`) as one step, and the drag of a placed object.
+    void RecordPlaced(engine::GameObject* placed, bool withExit);
+    void BeginObjectDrag(engine::GameObject* placed);
+    void EndObjectDrag();
+    engine::Ref<engine::GameObject> dragged_;
+    engine::Ref<engine::GameObject> undoKeeper_;
+    // A test play shows every layer; the hidden ones are hidden again afterwards.
+    void ShowHiddenLayersForTest();
+    void HideLayersAgainAfterTest();
+    std::vector<engine::Ref<engine::Tilemap>> hiddenForTest_;
+    std::vector<engine::GameObject*> ObjectsIn(const engine::BoundsInt& box) const;
+    struct Clipboard {
+        engine::Vector3Int origin;
+        std::vector<engine::TileChangeData> cells;             // positions from the rectangle's lowest corner
+        std::vector<engine::Ref<engine::GameObject>> objects;  // copies under the keeper
+        std::vector<engine::Ref<engine::GameObject>> exits;    // each copied portal's exit (or none)
+        std::vector<engine::Vector3> exitOffsets;
+    };
+    Clipboard clipboard_;
+    engine::Ref<engine::GameObject> clipboardKeeper_;
+    // Autosave parts (building_creator_recovery.cpp).
+    void UpdateAutosave();
+    void RemoveRecovery();
+    uint64_t autosavedVersion_ = 0;
+    float autosaveClock_ = 0.0f;
+    // Replaces the playfield by the level file `name` of `folder`; false (the failure shown) when
+    // it cannot be read.
+    bool ReplacePlayfield(const std::string& folder, const std::string& name, LevelData* record);
+    void ApplyHeader(const LevelData& record);
+    // Sets one field of an object's settings component, recorded (building_creator_history.cpp).
+    template <class Settings, class T>
+    void SetSetting(Settings& settings, T Settings::*field, T value);
+    engine::Vector3 dragFrom_;
     // The current drag drew a line or rectangle preview (so its release has a range to commit).
     bool rangePreviewed_ = false;
     float reopenedEndPos_ = 0.0f;                         // the reopened level's finish height

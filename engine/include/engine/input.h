@@ -56,8 +56,8 @@ enum class PointerEventResult {
 using PointerHandler = std::function<PointerEventResult(const PointerEvent&)>;
 
 // The keys the game reads, whatever the device: Escape is the desktop's Esc key and the back
-// button of a phone or a browser.
-enum class KeyCode { Escape };
+// button of a phone or a browser; Undo is Ctrl+Z, Redo is Ctrl+Y or Ctrl+Shift+Z.
+enum class KeyCode { Escape, Undo, Redo };
 
 class InputSystem final : public EngineSystem {
    public:

@@ -94,9 +94,22 @@ bool InputSystem::HandleSdlEvent(const SDL_Event& event, double now) {
         }
         case SDL_KEYDOWN: {
             const SDL_Keycode sym = event.key.keysym.sym;
-            if (event.key.repeat || (sym != SDLK_ESCAPE && sym != SDLK_AC_BACK)) return false;
-            KeyPress(now, KeyCode::Escape);
-            return true;
+            if (event.key.repeat) return false;
+            if (sym == SDLK_ESCAPE || sym == SDLK_AC_BACK) {
+                KeyPress(now, KeyCode::Escape);
+                return true;
+            }
+            const bool ctrl = (event.key.keysym.mod & KMOD_CTRL) != 0;
+            const bool shift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
+            if (ctrl && sym == SDLK_z) {
+                KeyPress(now, shift ? KeyCode::Redo : KeyCode::Undo);
+                return true;
+            }
+            if (ctrl && sym == SDLK_y) {
+                KeyPress(now, KeyCode::Redo);
+                return true;
+            }
+            return false;
         }
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:

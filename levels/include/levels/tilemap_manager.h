@@ -66,6 +66,12 @@ class TilemapManager {
                         const std::vector<BuildingObjectBase>& tilesInIt,
                         const std::vector<ObjBase>& objectBase, int32_t whichBackground,
                         engine::GameObject* savingScreen, std::string_view userName);
+    // The same, written to the file `path` instead (the editor's recovery file).
+    static void SaveMapTo(const std::string& path, std::string_view lvlName, std::string_view comment,
+                          int32_t Difficulty, std::string_view music, float endPosition,
+                          engine::Color baseColor, const std::vector<BuildingObjectBase>& tilesInIt,
+                          const std::vector<ObjBase>& objectBase, int32_t whichBackground,
+                          engine::GameObject* savingScreen, std::string_view userName);
 
     // Reads the level file path + levelName + ".json" and rebuilds it in the scene: sets the cells
     // of all 22 layers (tile, colour and transform as stored, whatever the tile locks; cells the

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -442,6 +443,29 @@ TEST_F(Input, EscAndTheBackButtonAreTheGamesBackKeyAndARepeatIsNot) {
     up.type = SDL_KEYUP;
     up.key.keysym.sym = SDLK_ESCAPE;
     EXPECT_FALSE(system.HandleSdlEvent(up));
+}
+
+TEST_F(Input, CtrlZIsUndoAndCtrlYOrCtrlShiftZIsRedo) {
+    struct Case {
+        SDL_Keycode sym;
+        Uint16 mod;
+        std::optional<engine::KeyCode> key;
+    };
+    for (const Case& c :
+         {Case{SDLK_z, KMOD_LCTRL, engine::KeyCode::Undo}, Case{SDLK_z, KMOD_RCTRL, engine::KeyCode::Undo},
+          Case{SDLK_y, KMOD_LCTRL, engine::KeyCode::Redo},
+          Case{SDLK_z, KMOD_LCTRL | KMOD_LSHIFT, engine::KeyCode::Redo},
+          Case{SDLK_z, KMOD_NONE, std::nullopt}, Case{SDLK_y, KMOD_LSHIFT, std::nullopt}}) {
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        key.key.keysym.sym = c.sym;
+        key.key.keysym.mod = c.mod;
+        EXPECT_EQ(system.HandleSdlEvent(key), c.key.has_value()) << c.sym << " " << c.mod;
+        world.Step(1.0 / 60.0);
+        for (engine::KeyCode k : {engine::KeyCode::Escape, engine::KeyCode::Undo, engine::KeyCode::Redo})
+            EXPECT_EQ(system.GetKeyDown(k), c.key == k) << c.sym << " " << c.mod;
+        world.Step(1.0 / 60.0);
+    }
 }
 
 }  // namespace
