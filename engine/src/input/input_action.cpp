@@ -242,11 +242,12 @@ void InputAction::Report(InputActionPhase phase, InputInteraction interaction, d
     // Subscribers may come and go during the walk: call those present at its start that are
     // still subscribed when their turn comes.
     auto snapshot = event.callbacks_;
-    for (auto& [id, callback] : snapshot) {
+    for (auto& entry : snapshot) {
         if (!enabled_) break;
         bool present = false;
-        for (const auto& entry : event.callbacks_) present = present || entry.first == id;
+        for (const auto& current : event.callbacks_) present = present || current.first == entry.first;
         if (!present) continue;
+        auto& callback = entry.second;
         World::Guard("input action '" + name_ + "' " + PhaseName(phase) + " callback",
                      [&] { callback(context); });
     }

@@ -76,8 +76,8 @@ void GameplayActions::SetCallbacks(IGameplayActions* instance) {
         {&deltaSecondTouchPos, &IGameplayActions::OnDeltaSecondTouchPos},
         {&SecondTouchPos, &IGameplayActions::OnSecondTouchPos},
     };
-    for (const auto& [action, handler] : table) {
-        auto call = [instance, handler](const InputAction::CallbackContext& ctx) {
+    for (const auto& [action, method] : table) {
+        auto call = [instance, handler = method](const InputAction::CallbackContext& ctx) {
             (instance->*handler)(ctx);
         };
         subscriptions_.push_back(
