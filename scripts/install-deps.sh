@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs every Debian package of scripts/packages.txt that is not installed yet.
+# Installs every Debian package of scripts/packages.txt (or of $PACKAGES_FILE) that is not
+# installed yet.
 # Asks nothing; uses sudo when not root; does nothing when all are present.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-mapfile -t wanted < <(grep -v '^\s*#' "$here/packages.txt" | sed '/^\s*$/d')
+mapfile -t wanted < <(grep -v '^\s*#' "${PACKAGES_FILE:-$here/packages.txt}" | sed '/^\s*$/d')
 missing=()
 for pkg in "${wanted[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
