@@ -17,6 +17,17 @@ if(EMSCRIPTEN)
   add_link_options(-fexceptions)
 endif()
 
+# The fuzz build: every library instrumented for libFuzzer's coverage, under both sanitizers;
+# the fuzz targets link libFuzzer itself (fuzz/CMakeLists.txt).
+if(VANTORRA_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "VANTORRA_FUZZ needs clang: -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Applies the project's warning set to a target of our own (never to system headers).
 function(vantorra_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)

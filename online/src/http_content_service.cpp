@@ -226,6 +226,7 @@ engine::Async<T> HttpContentService::Call(HttpRequest request, Read read) {
                 }
                 try {
                     if constexpr (std::is_void_v<T>) {
+                        static_cast<void>(read);  // a call with no answer reads nothing
                         source.Resolve();
                     } else {
                         source.Resolve(read(result.body));

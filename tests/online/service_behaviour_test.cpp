@@ -88,7 +88,7 @@ class ServiceBehaviour : public ::testing::TestWithParam<Backend> {
         return names;
     }
 
-    const ContentTagIds tags_;
+    const ContentTagIds tags_{};
     TestDataFolder data_;
     TempDir serverFolder_;
     std::unique_ptr<ServerProcess> server_;
