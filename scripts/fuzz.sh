@@ -12,7 +12,6 @@ cd "$root"
 jobs=${VANTORRA_JOBS:-$(nproc)}
 seconds=${VANTORRA_FUZZ_SECONDS:-60}
 
-"$root/scripts/install-deps.sh"
 "$root/scripts/install-deps.sh" packages.txt fuzz-packages.txt
 
 cmake -S "$root" -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
